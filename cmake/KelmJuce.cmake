@@ -1,0 +1,36 @@
+# JUCE's modules are compiled exactly once, into kelm_juce. Our libraries, the plug-in, the
+# tests, the tools and the benchmarks link it, so they all run the same JUCE code with the same
+# settings. VST3 hosting is on because kelmhost loads the built module the way a DAW does; the
+# wrapper then takes the SDK's sources from here instead of compiling them a second time.
+set(KELM_JUCE_CONFIG
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+# Debian builds JUCE against the system's image and compression libraries.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KELM_SYSTEM_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+
+add_library(kelm_juce STATIC)
+target_link_libraries(kelm_juce
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_dsp
+        juce::juce_gui_basics
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::KELM_SYSTEM_CODECS)
+target_compile_definitions(kelm_juce PUBLIC ${KELM_JUCE_CONFIG})
+
+# Re-export the module headers and JUCE_MODULE_AVAILABLE_* definitions without the module
+# sources, which would otherwise be compiled again into every consumer.
+target_include_directories(kelm_juce SYSTEM INTERFACE
+    $<TARGET_GENEX_EVAL:kelm_juce,$<TARGET_PROPERTY:kelm_juce,INCLUDE_DIRECTORIES>>)
+target_compile_definitions(kelm_juce INTERFACE
+    $<TARGET_GENEX_EVAL:kelm_juce,$<TARGET_PROPERTY:kelm_juce,COMPILE_DEFINITIONS>>)

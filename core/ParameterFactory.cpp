@@ -1,0 +1,85 @@
+#include "ParameterFactory.h"
+
+#include <cmath>
+
+namespace kelm::core
+{
+namespace
+{
+    // Halves away from zero, as users read "24.5 %" as "25 %".
+    juce::String roundedInteger (float value) { return juce::String (std::lround (value)); }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, int versionHint,
+                                                          const juce::String& name,
+                                                          juce::NormalisableRange<float> range,
+                                                          float defaultValue,
+                                                          std::function<juce::String (float)> toText)
+    {
+        auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+            [toText = std::move (toText)] (float value, int) { return toText (value); });
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name, range,
+                                                           defaultValue, attributes);
+    }
+} // namespace
+
+float ParameterFactory::skewForCentre (float min, float max, float centreValue)
+{
+    return std::log (0.5f) / std::log ((centreValue - min) / (max - min));
+}
+
+juce::String ParameterFactory::msText (float value)
+{
+    if (value < 1.0f)
+        return juce::String (value, 2) + " ms";
+    if (value < 10.0f)
+        return juce::String (value, 1) + " ms";
+    return roundedInteger (value) + " ms";
+}
+
+juce::String ParameterFactory::hzText (float value, float min, const juce::String& offLabel)
+{
+    if (offLabel.isNotEmpty() && value <= min + 0.05f)
+        return offLabel;
+    if (value < 1000.0f)
+        return roundedInteger (value) + " Hz";
+    return juce::String (value / 1000.0f, 1) + " kHz";
+}
+
+juce::String ParameterFactory::percentText (float value)
+{
+    return roundedInteger (value) + " %";
+}
+
+std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeMs (const juce::String& id, int versionHint,
+                                                                     const juce::String& name, float min,
+                                                                     float max, float defaultValue,
+                                                                     float centreValue)
+{
+    return makeFloat (id, versionHint, name, { min, max, 0.01f, skewForCentre (min, max, centreValue) },
+                      defaultValue, msText);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce::String& id, int versionHint,
+                                                                     const juce::String& name, float min,
+                                                                     float max, float defaultValue,
+                                                                     const juce::String& offLabel)
+{
+    const auto geometricMean = std::sqrt (min * max);
+    return makeFloat (id, versionHint, name, { min, max, 0.1f, skewForCentre (min, max, geometricMean) },
+                      defaultValue,
+                      [min, offLabel] (float value) { return hzText (value, min, offLabel); });
+}
+
+std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makePercent (const juce::String& id,
+                                                                          int versionHint,
+                                                                          const juce::String& name,
+                                                                          float defaultValue)
+{
+    return makeFloat (id, versionHint, name, { 0.0f, 100.0f, 0.1f, 1.0f }, defaultValue, percentText);
+}
+
+std::unique_ptr<juce::AudioParameterBool> ParameterFactory::makeBypass()
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
+}
+} // namespace kelm::core

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace kelm::core
+{
+/** Makers for the house style of parameters: fixed steps per unit, a skew that puts a
+    musically central value at mid-travel, and compact value texts with their unit. */
+class ParameterFactory
+{
+public:
+    static std::unique_ptr<juce::AudioParameterFloat> makeMs (const juce::String& id, int versionHint,
+                                                              const juce::String& name, float min, float max,
+                                                              float defaultValue, float centreValue);
+
+    static std::unique_ptr<juce::AudioParameterFloat> makeHz (const juce::String& id, int versionHint,
+                                                              const juce::String& name, float min, float max,
+                                                              float defaultValue, const juce::String& offLabel);
+
+    static std::unique_ptr<juce::AudioParameterFloat> makePercent (const juce::String& id, int versionHint,
+                                                                   const juce::String& name, float defaultValue);
+
+    static std::unique_ptr<juce::AudioParameterBool> makeBypass();
+
+    /** The skew that maps centreValue to the normalised value 0.5. */
+    static float skewForCentre (float min, float max, float centreValue);
+
+    static juce::String msText (float value);
+    static juce::String hzText (float value, float min, const juce::String& offLabel);
+    static juce::String percentText (float value);
+};
+} // namespace kelm::core

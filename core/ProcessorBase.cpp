@@ -1,0 +1,102 @@
+#include "ProcessorBase.h"
+
+#include "ParameterFactory.h"
+
+namespace kelm::core
+{
+namespace
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout withBypass (
+        juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    {
+        layout.add (ParameterFactory::makeBypass());
+        return layout;
+    }
+} // namespace
+
+ProcessorBase::ProcessorBase (ProcessorInfo description, juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      info (std::move (description)),
+      stateManager (info.stateVersion, *this, withBypass (std::move (layout)))
+{
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.parameters.getParameter ("bypass"));
+}
+
+ProcessorBase::~ProcessorBase() = default;
+
+const juce::String ProcessorBase::getName() const { return info.name; }
+
+void ProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    maxBlockSize = juce::jmax (1, samplesPerBlock);
+    prepareDsp (sampleRate, maxBlockSize);
+    prepared = true;
+}
+
+void ProcessorBase::releaseResources()
+{
+    prepared = false;
+    releaseDsp();
+}
+
+void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    if (! prepared || numChannels == 0 || numSamples == 0)
+        return;
+
+    if (numSamples <= maxBlockSize)
+    {
+        processDsp (buffer);
+        return;
+    }
+
+    // Sub-blocks refer to the host's memory, so splitting allocates nothing.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int offset = 0; offset < numSamples; offset += maxBlockSize)
+    {
+        juce::AudioBuffer<float> subBlock (channels, numChannels, offset,
+                                           juce::jmin (maxBlockSize, numSamples - offset));
+        processDsp (subBlock);
+    }
+}
+
+double ProcessorBase::getTailLengthSeconds() const { return 0.0; }
+bool ProcessorBase::acceptsMidi() const { return false; }
+bool ProcessorBase::producesMidi() const { return false; }
+juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const { return bypassParameter; }
+bool ProcessorBase::hasEditor() const { return true; }
+int ProcessorBase::getNumPrograms() { return 1; }
+int ProcessorBase::getCurrentProgram() { return 0; }
+void ProcessorBase::setCurrentProgram (int) {}
+
+// VST3 hosts receive the single program as a program list, and a list entry without a name
+// is rejected by the SDK's validator.
+const juce::String ProcessorBase::getProgramName (int) { return "Default"; }
+
+void ProcessorBase::changeProgramName (int, const juce::String&) {}
+
+void ProcessorBase::getStateInformation (juce::MemoryBlock& destination) { stateManager.getState (destination); }
+
+void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    stateManager.setState (data, sizeInBytes);
+}
+
+bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& mainSet = layouts.getMainOutputChannelSet();
+    if (layouts.getMainInputChannelSet() != mainSet || mainSet.isDisabled())
+        return false;
+
+    if (info.stereoOnly)
+        return mainSet == juce::AudioChannelSet::stereo();
+
+    return mainSet == juce::AudioChannelSet::mono() || mainSet == juce::AudioChannelSet::stereo();
+}
+} // namespace kelm::core

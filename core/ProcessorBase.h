@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ProcessorInfo.h"
+#include "StateManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kelm::core
+{
+/** The audio-processor frame shared by the family's plug-ins: buses, the parameter tree with
+    its "bypass" parameter, state, programs and the host callback. A plug-in implements the
+    three hooks; the frame guarantees processDsp never sees more samples than prepareDsp was
+    told. */
+class ProcessorBase : public juce::AudioProcessor
+{
+public:
+    ProcessorBase (ProcessorInfo info, juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    ~ProcessorBase() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& name) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    const ProcessorInfo& getInfo() const { return info; }
+    StateManager& getStateManager() { return stateManager; }
+
+protected:
+    /** Allocate and reset everything the processing needs; maxBlockSize is at least 1. */
+    virtual void prepareDsp (double sampleRate, int maxBlockSize) = 0;
+
+    /** Audio thread: 1 to maxBlockSize samples, processed in place. */
+    virtual void processDsp (juce::AudioBuffer<float>& buffer) = 0;
+
+    virtual void releaseDsp() {}
+
+private:
+    ProcessorInfo info;
+    StateManager stateManager;
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    bool prepared = false;
+    int maxBlockSize = 512;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)
+};
+} // namespace kelm::core

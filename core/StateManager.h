@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace kelm::core
+{
+/** Holds a plug-in's parameter state: undo history, parameter tree, editor scale and the
+    A/B snapshots. Widgets find their parameters here by ID. */
+class StateManager
+{
+public:
+    StateManager (int stateVersion, juce::AudioProcessor& processor,
+                  juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    /** Hook for bringing a state written by an older version up to date. */
+    virtual void migrateState (juce::ValueTree& state, int fromVersion);
+
+    virtual ~StateManager();
+
+    /** Never fails: an ID the tree lacks yields one shared placeholder that has no effect.
+        Message thread only. */
+    juce::RangedAudioParameter& getParameter (const juce::String& id);
+
+    void getState (juce::MemoryBlock& destination);
+    void setState (const void* data, int sizeInBytes);
+
+    const int stateVersion;
+    juce::UndoManager undoManager { 30720, 30 };
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<float> editorScale { 1.0f };
+
+private:
+    std::unique_ptr<juce::AudioParameterFloat> missingParameter;
+
+public:
+    std::array<juce::ValueTree, 2> snapshots;
+    int activeSnapshot = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateManager)
+};
+} // namespace kelm::core

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test; ctest's summary is the last thing printed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${KELM_BUILD_DIR:-$root/build}"
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELM_BUILD_TESTS=ON
+cmake --build "$build" -j"$(nproc)"
+
+# GUI code needs a display; a private virtual one keeps tests independent of the desktop.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

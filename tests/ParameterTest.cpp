@@ -1,0 +1,145 @@
+#include "core/ParameterFactory.h"
+#include "plugins/delay/ParameterLayout.h"
+#include "plugins/delay/Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using kelm::core::ParameterFactory;
+namespace params = kelm::plugins::kelmdelay::params;
+
+struct TextCase
+{
+    const char* id;
+    float value;
+    const char* expected;
+};
+
+class DelayParameters : public testing::Test
+{
+protected:
+    kelm::plugins::kelmdelay::Processor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.getStateManager().parameters;
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *tree.getParameter (id); }
+
+    juce::String textFor (const char* id, float value)
+    {
+        auto& p = parameter (id);
+        return p.getText (p.convertTo0to1 (value), 1024);
+    }
+};
+
+TEST_F (DelayParameters, ValueTextsInTheirUnits)
+{
+    const TextCase cases[] = {
+        { "time", 350.0f, "350 ms" },   { "time", 9.5f, "9.5 ms" },      { "time", 1.0f, "1.0 ms" },
+        { "time", 2000.0f, "2000 ms" }, { "time", 9.96f, "10.0 ms" },    { "tone", 8000.0f, "8.0 kHz" },
+        { "tone", 500.0f, "500 Hz" },   { "tone", 20000.0f, "20.0 kHz" }, { "tone", 999.6f, "1000 Hz" },
+        { "mix", 25.0f, "25 %" },       { "mix", 24.5f, "25 %" },        { "mix", 0.0f, "0 %" },
+        { "mix", 100.0f, "100 %" },     { "feedback", 35.0f, "35 %" },   { "feedback", 95.0f, "95 %" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (textFor (c.id, c.value), c.expected) << c.id << " at " << c.value;
+}
+
+TEST_F (DelayParameters, TextsIgnoreTheRequestedLength)
+{
+    auto& time = parameter ("time");
+    const auto normalised = time.convertTo0to1 (350.0f);
+    EXPECT_EQ (time.getText (normalised, 2), "350 ms");
+    EXPECT_EQ (time.getText (normalised, 0), "350 ms");
+}
+
+TEST_F (DelayParameters, SubMillisecondTextsShowTwoDecimals)
+{
+    // 0.5 is outside the delay's range, so check the maker's text directly.
+    EXPECT_EQ (ParameterFactory::msText (0.5f), "0.50 ms");
+}
+
+TEST_F (DelayParameters, RangesStepsAndSkews)
+{
+    struct RangeCase
+    {
+        const char* id;
+        float start, end, interval, centre;
+    };
+    const RangeCase cases[] = {
+        { "time", 1.0f, 2000.0f, 0.01f, 300.0f },
+        { "tone", 500.0f, 20000.0f, 0.1f, std::sqrt (500.0f * 20000.0f) },
+        { "feedback", 0.0f, 95.0f, 0.1f, 47.5f },
+        { "mix", 0.0f, 100.0f, 0.1f, 50.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& range = parameter (c.id).getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, c.start) << c.id;
+        EXPECT_FLOAT_EQ (range.end, c.end) << c.id;
+        EXPECT_FLOAT_EQ (range.interval, c.interval) << c.id;
+        EXPECT_NEAR (range.convertFrom0to1 (0.5f), c.centre, c.centre * 1.0e-4f) << c.id;
+        EXPECT_NEAR (range.convertTo0to1 (c.centre), 0.5f, 1.0e-5f) << c.id;
+    }
+    EXPECT_NEAR (parameter ("time").getNormalisableRange().skew, 0.36482f, 1.0e-5f);
+    EXPECT_NEAR (parameter ("tone").getNormalisableRange().skew, 0.34810f, 1.0e-5f);
+}
+
+TEST_F (DelayParameters, ValuesSnapToTheirStepAndStayInRange)
+{
+    const auto& time = parameter ("time").getNormalisableRange();
+    EXPECT_FLOAT_EQ (time.snapToLegalValue (350.004f), 350.0f);
+    EXPECT_FLOAT_EQ (time.snapToLegalValue (0.5f), 1.0f);
+
+    const auto& feedback = parameter ("feedback").getNormalisableRange();
+    EXPECT_FLOAT_EQ (feedback.snapToLegalValue (100.0f), 95.0f);
+    EXPECT_FLOAT_EQ (parameter ("mix").getNormalisableRange().snapToLegalValue (100.0f), 100.0f);
+    EXPECT_NEAR (parameter ("mix").getNormalisableRange().snapToLegalValue (33.34f), 33.3f, 1.0e-4f);
+}
+
+TEST_F (DelayParameters, HostOrderNamesAndDefaults)
+{
+    struct DefaultCase
+    {
+        const char* id;
+        const char* name;
+        const char* text;
+    };
+    const DefaultCase expected[] = {
+        { "time", "Time", "350 ms" },   { "sync", "Sync", "off" },        { "feedback", "Feedback", "35 %" },
+        { "tone", "Tone", "8.0 kHz" },  { "pingpong", "Ping-Pong", "Off" }, { "mix", "Mix", "25 %" },
+        { "bypass", "Bypass", "Off" },
+    };
+    const auto& hostParameters = processor.getParameters();
+    ASSERT_EQ (hostParameters.size(), (int) std::size (expected));
+    for (int i = 0; i < hostParameters.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (hostParameters[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), expected[i].id);
+        EXPECT_EQ (p->getName (64), expected[i].name);
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 64), expected[i].text) << expected[i].id;
+        EXPECT_EQ (p->getVersionHint(), 1);
+    }
+}
+
+TEST_F (DelayParameters, SyncOffersThirteenNoteValues)
+{
+    auto* sync = dynamic_cast<juce::AudioParameterChoice*> (&parameter ("sync"));
+    ASSERT_NE (sync, nullptr);
+    const juce::StringArray expected { "off",  "1/1",   "1/2",  "1/4",  "1/8",  "1/16", "1/32",
+                                       "1/4.", "1/8.", "1/16.", "1/4T", "1/8T", "1/16T" };
+    EXPECT_EQ (sync->choices, expected);
+    EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (sync)->getNumSteps(), 13);
+}
+
+TEST_F (DelayParameters, HzOffLabelCoversTheBottomOfTheRange)
+{
+    auto made = ParameterFactory::makeHz ("cut", 1, "Cut", 20.0f, 20000.0f, 20.0f, "off");
+    juce::RangedAudioParameter& withLabel = *made;
+    EXPECT_EQ (withLabel.getText (withLabel.convertTo0to1 (20.0f), 16), "off");
+    EXPECT_EQ (withLabel.getText (withLabel.convertTo0to1 (20.05f), 16), "off");
+    EXPECT_EQ (withLabel.getText (withLabel.convertTo0to1 (20.2f), 16), "20 Hz");
+}
+} // namespace
