@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace kelm::plugins::kelmdelay
+{
+/** Switches between the processed block and a copy of its input with a 30 ms linear crossfade,
+    so bypass never clicks and the engine can keep running underneath. */
+class BypassMixer
+{
+public:
+    /** Allocates the dry copy (only when its size changes) and starts fully active. */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    /** Copies the block's input before it is processed. */
+    void captureDry (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Blends the processed block toward the dry copy while bypassed, and back when not. */
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+
+private:
+    juce::SmoothedValue<float> gain { 1.0f };
+    juce::AudioBuffer<float> dry;
+};
+} // namespace kelm::plugins::kelmdelay

@@ -1,0 +1,55 @@
+#include "DelayLine.h"
+
+namespace kelm::plugins::kelmdelay
+{
+void DelayLine::prepare (double sampleRate, double maxSeconds)
+{
+    length = std::max (16, (int) std::ceil (sampleRate * maxSeconds) + 8);
+    buffer.assign ((std::size_t) length, 0.0f);
+    writeIndex = 0;
+    fadeLength = std::max (1, (int) std::lround (sampleRate * 0.05));
+
+    current = target = pending = 4.0f;
+    previous = current;
+    hasPending = false;
+    fadePosition = -1;
+    currentPosition = {};
+    previousPosition = {};
+}
+
+float DelayLine::crossfadeStep (float distance) noexcept
+{
+    if (fadePosition < 0)
+    {
+        previous = current;
+        current = limitDelay (target);
+        fadePosition = 0;
+    }
+    else if (std::abs (distance) > 0.01f)
+    {
+        // Both read positions stay put while a crossfade runs; only the newest request survives.
+        pending = target;
+        hasPending = true;
+    }
+
+    const auto step = fadePosition;
+    const auto angle = (float) step / (float) fadeLength * 1.5707964f;
+    aim (previousPosition, previous);
+    aim (currentPosition, current);
+    const auto y = readAt (previousPosition) * std::cos (angle) + readAt (currentPosition) * std::sin (angle);
+
+    fadePosition = step + 1;
+    if (fadePosition >= fadeLength)
+    {
+        fadePosition = -1;
+        if (hasPending)
+        {
+            hasPending = false;
+            previous = current;
+            current = limitDelay (pending);
+            fadePosition = 0;
+        }
+    }
+    return y;
+}
+} // namespace kelm::plugins::kelmdelay

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cmath>
+#include <vector>
+
+namespace kelm::plugins::kelmdelay
+{
+/** A circular fractional delay line read with four-point Lagrange interpolation. Its read
+    position glides toward a new target when the change is small (a short pitch bend) and
+    crossfades between two fixed read positions when it is large (no zipper, no pitch sweep).
+    Call push() before nextSample() in every sample step. */
+class DelayLine
+{
+public:
+    /** Sizes and clears the line; the only operation that allocates. */
+    void prepare (double sampleRate, double maxSeconds);
+
+    void push (float sample) noexcept
+    {
+        if (buffer.empty())
+            return;
+        buffer[(std::size_t) writeIndex] = sample;
+        if (++writeIndex == length)
+            writeIndex = 0;
+    }
+
+    /** One read step: moves the read position toward the target and returns the delayed sample. */
+    float nextSample() noexcept
+    {
+        if (buffer.empty())
+            return 0.0f;
+
+        const auto distance = target - current;
+        if (fadePosition < 0 && std::abs (distance) <= 2.0f)
+        {
+            current += std::clamp (distance, -0.5f, 0.5f);
+            aim (currentPosition, current);
+            return readAt (currentPosition);
+        }
+        return crossfadeStep (distance);
+    }
+
+    /** The input delayed by delaySamples, limited to 1 ... length − 6. */
+    float read (float delaySamples) const noexcept
+    {
+        ReadPosition position;
+        aim (position, delaySamples);
+        return readAt (position);
+    }
+
+    void setTarget (float samples) noexcept { target = samples; }
+
+    int getLength() const noexcept { return length; }
+    int getFadeLength() const noexcept { return fadeLength; }
+
+private:
+    /** A read position with its interpolation weights, recomputed only when the delay moves. */
+    struct ReadPosition
+    {
+        float delay = -1.0f;
+        int whole = 0;
+        std::array<float, 4> weights {};
+    };
+
+    float limitDelay (float delaySamples) const noexcept
+    {
+        return delaySamples < 1.0f ? 1.0f : std::fmin (delaySamples, (float) (length - 6));
+    }
+
+    void aim (ReadPosition& position, float delaySamples) const noexcept
+    {
+        const auto d = limitDelay (delaySamples);
+        if (d == position.delay)
+            return;
+        const auto n = (int) d;
+        const auto f = d - (float) n;
+        position.delay = d;
+        position.whole = n;
+        position.weights = { -f * (f - 1.0f) * (f - 2.0f) / 6.0f, (f + 1.0f) * (f - 1.0f) * (f - 2.0f) / 2.0f,
+                             -(f + 1.0f) * f * (f - 2.0f) / 2.0f, f * (f + 1.0f) * (f - 1.0f) / 6.0f };
+    }
+
+    float readAt (const ReadPosition& position) const noexcept
+    {
+        const auto wrap = [this] (int index) { return index < 0 ? index + length : index; };
+        const auto base = wrap (writeIndex - position.whole);
+        const auto* samples = buffer.data();
+        const auto& w = position.weights;
+        return w[0] * samples[base] + w[1] * samples[wrap (base - 1)] + w[2] * samples[wrap (base - 2)]
+               + w[3] * samples[wrap (base - 3)];
+    }
+
+    /** Starts a crossfade or queues the request behind the running one, then fades one step. */
+    float crossfadeStep (float distance) noexcept;
+
+    std::vector<float> buffer;
+    int length = 0;
+    int writeIndex = 0;
+    float current = 4.0f;
+    float target = 4.0f;
+    float previous = 4.0f;
+    float pending = 4.0f;
+    bool hasPending = false;
+    int fadePosition = -1;
+    int fadeLength = 2400;
+
+    ReadPosition currentPosition;
+    ReadPosition previousPosition;
+};
+} // namespace kelm::plugins::kelmdelay

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace kelm::plugins::kelmdelay
+{
+/** A two-channel state-variable filter, trapezoidal (zero-delay feedback) form: stable at any
+    cutoff below Nyquist and free of zipper noise when the cutoff moves between blocks. */
+class SvfFilter
+{
+public:
+    enum class Type
+    {
+        lowPass,
+        highPass
+    };
+
+    /** Clears both channels' state and recomputes the coefficients for the new rate. */
+    void reset (double newSampleRate);
+
+    /** Recomputes the coefficients (one tangent): once per block, never per sample. */
+    void update();
+
+    void setType (Type newType) noexcept { type = newType; }
+    void setCutoff (float hertz) noexcept { cutoff = hertz; }
+    void setQ (float newQ) noexcept { q = newQ; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    float processSample (int channel, float x) noexcept
+    {
+        auto& [ic1, ic2] = state[(std::size_t) channel];
+        const auto u = x - ic2;
+        const auto band = a1 * ic1 + a2 * u;
+        const auto low = ic2 + a2 * ic1 + a3 * u;
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * low - ic2;
+        return m0 * x + m1 * band + m2 * low;
+    }
+
+private:
+    struct ChannelState
+    {
+        float ic1 = 0.0f;
+        float ic2 = 0.0f;
+    };
+
+    std::array<ChannelState, 2> state {};
+    double sampleRate = 44100.0;
+    Type type = Type::lowPass;
+    float cutoff = 1000.0f;
+    float q = 0.70710677f;
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    float m0 = 0.0f, m1 = 0.0f, m2 = 0.0f;
+    float k = 0.0f;
+};
+} // namespace kelm::plugins::kelmdelay
