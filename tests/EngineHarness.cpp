@@ -1,0 +1,61 @@
+#include "EngineHarness.h"
+
+namespace kelm::test
+{
+EngineHarness::EngineHarness (double rate, int blockSize)
+    : sampleRate (rate), maxBlockSize (blockSize)
+{
+    processor.setPlayHead (&playHead);
+    prepare (rate, blockSize);
+}
+
+void EngineHarness::set (const char* id, float value)
+{
+    auto* parameter = processor.getStateManager().parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void EngineHarness::prepare (double rate, int blockSize)
+{
+    sampleRate = rate;
+    maxBlockSize = blockSize;
+    processor.prepareToPlay (rate, blockSize);
+}
+
+void EngineHarness::process (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); }
+
+juce::AudioBuffer<float> EngineHarness::render (const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> output (input);
+    process (output);
+    return output;
+}
+
+juce::AudioBuffer<float> impulse (int channels, int samples, float value, bool rightToo)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    buffer.clear();
+    buffer.setSample (0, 0, value);
+    if (channels > 1 && rightToo)
+        buffer.setSample (1, 0, value);
+    return buffer;
+}
+
+juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+float largestStep (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    float largest = 0.0f;
+    for (int i = 1; i < buffer.getNumSamples(); ++i)
+        largest = std::max (largest, std::abs (buffer.getSample (channel, i) - buffer.getSample (channel, i - 1)));
+    return largest;
+}
+} // namespace kelm::test

@@ -1,0 +1,384 @@
+#include "EngineHarness.h"
+#include "plugins/delay/NoteLength.h"
+#include "plugins/delay/ParameterLayout.h"
+#include "plugins/delay/SvfFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using kelm::test::EngineHarness;
+namespace ids = kelm::plugins::kelmdelay::params::ids;
+
+/** A clean single echo: full wet, no feedback, the tone filter wide open. */
+class SingleEcho : public testing::Test
+{
+protected:
+    void configure (EngineHarness& engine, float timeMs)
+    {
+        engine.set (ids::time, timeMs);
+        engine.set (ids::mix, 100.0f);
+        engine.set (ids::feedback, 0.0f);
+        engine.set (ids::tone, 20000.0f);
+        engine.prepare (engine.sampleRate, engine.maxBlockSize);
+    }
+};
+
+/** What one pass through the repeat chain makes of a lone sample: tone low-pass, 100 Hz
+    high-pass, then tanh. */
+std::vector<float> repeatChainResponse (double sampleRate, float toneHz, float amplitude, int samples)
+{
+    using kelm::plugins::kelmdelay::SvfFilter;
+    SvfFilter lowPass, highPass;
+    lowPass.setCutoff (toneHz);
+    lowPass.reset (sampleRate);
+    highPass.setType (SvfFilter::Type::highPass);
+    highPass.setCutoff (100.0f);
+    highPass.reset (sampleRate);
+
+    std::vector<float> response;
+    for (int i = 0; i < samples; ++i)
+        response.push_back (std::tanh (highPass.processSample (0, lowPass.processSample (0, i == 0 ? amplitude : 0.0f))));
+    return response;
+}
+
+TEST_F (SingleEcho, ImpulseComesBackOnceAtExactly350ms)
+{
+    struct Case
+    {
+        double sampleRate;
+        int echoSample;
+    };
+    for (const auto& c : { Case { 44100.0, 15435 }, Case { 48000.0, 16800 }, Case { 96000.0, 33600 } })
+    {
+        EngineHarness engine (c.sampleRate, 512);
+        configure (engine, 350.0f);
+        // Loud enough that tanh visibly flattens the first sample of the echo.
+        const auto out = engine.render (kelm::test::impulse (2, c.echoSample + 4000, 2.0f));
+        const auto expected = repeatChainResponse (c.sampleRate, 20000.0f, 2.0f, 4000);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* y = out.getReadPointer (channel);
+            for (int i = 0; i < c.echoSample; ++i)
+                ASSERT_EQ (y[i], 0.0f) << c.sampleRate << " sample " << i;
+            EXPECT_LT (y[c.echoSample], 1.0f);
+            for (int i = 0; i < 4000; ++i)
+                ASSERT_NEAR (y[c.echoSample + i], expected[(size_t) i], 2e-6f) << c.sampleRate << " echo sample " << i;
+        }
+    }
+}
+
+TEST (Engine, NoMixLeavesTheInputUntouched)
+{
+    EngineHarness engine;
+    engine.set (ids::mix, 0.0f);
+    engine.set (ids::feedback, 80.0f);
+    engine.prepare (48000.0, 512);
+
+    const auto input = kelm::test::noise (2, 48000, 0.8f);
+    const auto out = engine.render (input);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (out.getSample (channel, i), input.getSample (channel, i)) << channel << " " << i;
+}
+
+TEST (Engine, NoteLengthsFollowTheTempo)
+{
+    using kelm::plugins::kelmdelay::noteLengthMs;
+    struct Case
+    {
+        int index;
+        double bpm, ms;
+    };
+    const Case cases[] = { { 3, 120.0, 500.0 },    { 8, 120.0, 375.0 }, { 10, 120.0, 1000.0 / 3.0 },
+                           { 1, 120.0, 2000.0 },   { 1, 60.0, 4000.0 }, { 12, 90.0, 1000.0 / 9.0 },
+                           { 0, 120.0, 0.0 },      { 13, 120.0, 0.0 },  { -1, 120.0, 0.0 },
+                           { 3, 0.0, 0.0 },        { 3, -90.0, 0.0 } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (noteLengthMs (c.index, c.bpm), c.ms, 1e-9) << c.index << " at " << c.bpm;
+}
+
+TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
+{
+    struct Case
+    {
+        const char* what;
+        float sync;
+        std::vector<std::optional<double>> reportedTempos;
+        float expectedMs;
+    };
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        { "no tempo yet", 3.0f, { std::nullopt }, 500.0f },
+        { "90 BPM", 3.0f, { 90.0 }, 666.6667f },
+        { "too slow ignored", 3.0f, { 90.0, 15.0 }, 666.6667f },
+        { "too fast ignored", 3.0f, { 90.0, 1000.0 }, 666.6667f },
+        { "not a number ignored", 3.0f, { 90.0, nan }, 666.6667f },
+        { "missing keeps the last", 3.0f, { 90.0, std::nullopt }, 666.6667f },
+        { "clamped to 2500", 1.0f, { 60.0 }, 2500.0f },
+        { "free time", 0.0f, { 60.0 }, 350.0f },
+    };
+    for (const auto& c : cases)
+    {
+        EngineHarness engine;
+        engine.set (ids::sync, c.sync);
+        juce::AudioBuffer<float> block (2, 64);
+        for (const auto& tempo : c.reportedTempos)
+        {
+            engine.playHead.bpm = tempo;
+            block.clear();
+            engine.process (block);
+        }
+        EXPECT_NEAR (engine.processor.getCurrentDelayMs(), c.expectedMs, 1e-3f) << c.what;
+    }
+}
+
+TEST_F (SingleEcho, UnknownNoteValueFallsToOneMillisecond)
+{
+    // A note value beyond the table (say, from a later version's state) must not silence the line.
+    EngineHarness engine;
+    configure (engine, 350.0f);
+    *engine.processor.getStateManager().parameters.getRawParameterValue (ids::sync) = 13.0f;
+    const auto out = engine.render (kelm::test::impulse (2, 200, 0.5f));
+    EXPECT_EQ (engine.processor.getCurrentDelayMs(), 1.0f);
+    EXPECT_EQ (out.getSample (0, 47), 0.0f);
+    EXPECT_NE (out.getSample (0, 48), 0.0f);
+}
+
+TEST_F (SingleEcho, SyncedEchoLandsOnTheBeat)
+{
+    EngineHarness engine;
+    configure (engine, 350.0f);
+    engine.set (ids::sync, 3.0f);
+    engine.playHead.bpm = 90.0;
+    const auto out = engine.render (kelm::test::impulse (2, 33000, 0.5f));
+    EXPECT_EQ (out.getSample (0, 31999), 0.0f);
+    EXPECT_NE (out.getSample (0, 32000), 0.0f);
+}
+
+/** Where the largest magnitude of a channel lies within [from, to). */
+int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
+{
+    int best = from;
+    for (int i = from; i < to; ++i)
+        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+            best = i;
+    return best;
+}
+
+TEST_F (SingleEcho, PingPongAlternatesTheRepeats)
+{
+    constexpr int period = 4800; // 100 ms at 48 kHz
+    constexpr float feedback = 0.6f;
+    EngineHarness engine;
+    engine.set (ids::pingpong, 1.0f);
+    engine.set (ids::feedback, feedback * 100.0f);
+    engine.set (ids::time, 100.0f);
+    engine.set (ids::mix, 100.0f);
+    engine.set (ids::tone, 20000.0f);
+    engine.prepare (48000.0, 512);
+
+    // A short 2 kHz burst on the left only: well inside the tone and low-cut band.
+    juce::AudioBuffer<float> input (2, 5 * period);
+    input.clear();
+    for (int i = 0; i < 48; ++i)
+        input.setSample (0, i, 0.4f * (float) std::sin (2.0 * 3.14159265358979 * i / 24.0)
+                                   * (float) std::sin (3.14159265358979 * i / 48.0));
+    const auto out = engine.render (input);
+
+    const auto level = [&out] (int channel, int echo) {
+        const auto from = echo * period - 100;
+        return out.getMagnitude (channel, from, 300);
+    };
+    // Each trip round the loop adds a sample, and the burst's two equal crests make its peak
+    // land either side of its centre.
+    for (int echo = 1; echo <= 4; ++echo)
+    {
+        const auto loud = echo % 2 == 1 ? 0 : 1;
+        EXPECT_NEAR (peakIndex (out, loud, echo * period - 100, echo * period + 300), echo * period + 24, 12) << echo;
+        EXPECT_LT (level (1 - loud, echo), 1e-3f * level (loud, echo)) << echo;
+    }
+    EXPECT_NEAR (level (0, 3) / level (0, 1), feedback, 0.05f);
+    EXPECT_NEAR (level (1, 4) / level (1, 2), feedback, 0.05f);
+}
+
+TEST (Engine, FullFeedbackOnLoudInputStaysWithinFullScale)
+{
+    for (const auto pingPong : { 0.0f, 1.0f })
+    {
+        EngineHarness engine;
+        engine.set (ids::feedback, 95.0f);
+        engine.set (ids::mix, 100.0f);
+        engine.set (ids::time, 10.0f);
+        engine.set (ids::tone, 20000.0f);
+        engine.set (ids::pingpong, pingPong);
+        engine.prepare (48000.0, 512);
+
+        const auto out = engine.render (kelm::test::noise (2, 96000, 8.0f));
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_LE (out.getMagnitude (channel, 0, out.getNumSamples()), 1.0f) << pingPong;
+            EXPECT_GT (out.getMagnitude (channel, 48000, 48000), 0.5f) << pingPong;
+        }
+    }
+}
+
+TEST (Engine, TailCoversTheRepeatsFallingBy60dB)
+{
+    struct Case
+    {
+        float feedback, timeMs;
+        double seconds;
+    };
+    for (const auto& c : { Case { 0.0f, 350.0f, 2.0 }, Case { 1.0f, 2000.0f, 2.0 }, Case { 35.0f, 350.0f, 2.3030 },
+                           Case { 95.0f, 2000.0f, 30.0 } })
+    {
+        EngineHarness engine;
+        engine.set (ids::feedback, c.feedback);
+        engine.set (ids::time, c.timeMs);
+        engine.prepare (48000.0, 512);
+        EXPECT_NEAR (engine.processor.getTailLengthSeconds(), c.seconds, 1e-3) << c.feedback << " % " << c.timeMs;
+    }
+}
+
+TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
+{
+    for (const auto pingPong : { 0.0f, 1.0f })
+    {
+        EngineHarness mono, stereo;
+        for (auto* engine : { &mono, &stereo })
+        {
+            engine->set (ids::pingpong, pingPong);
+            engine->set (ids::time, 20.0f);
+            engine->set (ids::mix, 60.0f);
+            engine->prepare (48000.0, 512);
+        }
+        const auto input = kelm::test::noise (1, 9600, 0.5f);
+        juce::AudioBuffer<float> pair (2, 9600);
+        pair.copyFrom (0, 0, input, 0, 0, 9600);
+        pair.copyFrom (1, 0, input, 0, 0, 9600);
+
+        const auto monoOut = mono.render (input);
+        const auto stereoOut = stereo.render (pair);
+        for (int i = 0; i < 9600; ++i)
+            ASSERT_EQ (monoOut.getSample (0, i), stereoOut.getSample (0, i)) << pingPong << " " << i;
+        EXPECT_GT (mono.processor.getInputLevels().peak[0].load(), 0.4f);
+        EXPECT_EQ (mono.processor.getInputLevels().peak[1].load(), 0.0f);
+        EXPECT_EQ (mono.processor.getOutputLevels().rms[1].load(), 0.0f);
+    }
+}
+
+TEST (Engine, NonFiniteInputDoesNotPoisonTheRepeats)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto pingPong : { 0.0f, 1.0f })
+    {
+        EngineHarness poisoned, clean;
+        for (auto* engine : { &poisoned, &clean })
+        {
+            engine->set (ids::pingpong, pingPong);
+            engine->set (ids::feedback, 70.0f);
+            engine->set (ids::time, 10.0f);
+            engine->set (ids::mix, 50.0f);
+            engine->prepare (48000.0, 512);
+        }
+
+        auto input = kelm::test::noise (2, 48000, 0.5f);
+        auto silenced = input;
+        for (const auto& [channel, sample, value] : { std::tuple { 0, 100, nan }, std::tuple { 1, 250, inf },
+                                                     std::tuple { 0, 700, -inf }, std::tuple { 1, 700, nan } })
+        {
+            input.setSample (channel, sample, value);
+            silenced.setSample (channel, sample, 0.0f);
+        }
+
+        // Wherever the input is finite, the output is what silence in its place would give.
+        const auto out = poisoned.render (input);
+        const auto reference = clean.render (silenced);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                if (std::isfinite (input.getSample (channel, i)))
+                {
+                    ASSERT_EQ (out.getSample (channel, i), reference.getSample (channel, i))
+                        << pingPong << " channel " << channel << " sample " << i;
+                }
+    }
+}
+
+class Bypass : public testing::Test
+{
+protected:
+    Bypass()
+    {
+        engine.set (ids::feedback, 60.0f);
+        engine.set (ids::mix, 50.0f);
+        engine.set (ids::time, 5.0f);
+        engine.prepare (48000.0, 512);
+    }
+
+    EngineHarness engine;
+};
+
+TEST_F (Bypass, ReachesTheExactInputAfter30ms)
+{
+    engine.render (kelm::test::noise (2, 4800, 0.5f, 7));
+    engine.set (ids::bypass, 1.0f);
+    const auto input = kelm::test::noise (2, 4800, 0.5f, 8);
+    const auto out = engine.render (input);
+    EXPECT_NE (out.getSample (0, 10), input.getSample (0, 10));
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 1440; i < 4800; ++i)
+            ASSERT_EQ (out.getSample (channel, i), input.getSample (channel, i)) << channel << " " << i;
+}
+
+TEST_F (Bypass, TogglingEveryBlockNeverClicks)
+{
+    // A smooth input whose echoes differ from it: any hard switch would show as a step.
+    juce::AudioBuffer<float> input (2, 48000);
+    for (int i = 0; i < 48000; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            input.setSample (channel, i, 0.5f * (float) std::sin (2.0 * 3.14159265358979 * 220.0 * i / 48000.0));
+
+    EngineHarness reference;
+    reference.set (ids::feedback, 60.0f);
+    reference.set (ids::mix, 50.0f);
+    reference.set (ids::time, 5.0f);
+    reference.prepare (48000.0, 512);
+    const auto processed = reference.render (input);
+
+    auto out = input;
+    for (int start = 0, block = 0; start < 48000; start += 64, ++block)
+    {
+        engine.set (ids::bypass, block % 2 == 0 ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> part (out.getArrayOfWritePointers(), 2, start, 64);
+        engine.process (part);
+    }
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_LE (kelm::test::largestStep (out, channel),
+                   1.02f * std::max (kelm::test::largestStep (input, channel), kelm::test::largestStep (processed, channel)));
+}
+
+TEST_F (Bypass, OutputMeterStillShowsTheEchoes)
+{
+    engine.set (ids::mix, 100.0f);
+    engine.set (ids::bypass, 1.0f);
+    engine.render (kelm::test::noise (2, 4800, 0.5f));
+
+    auto& inputLevels = engine.processor.getInputLevels();
+    auto& outputLevels = engine.processor.getOutputLevels();
+    for (auto* levels : { &inputLevels, &outputLevels })
+        levels->peak[0].exchange (0.0f);
+
+    juce::AudioBuffer<float> silence (2, 480);
+    silence.clear();
+    const auto out = engine.render (silence);
+    EXPECT_EQ (out.getMagnitude (0, 480), 0.0f);
+    EXPECT_EQ (inputLevels.peak[0].load(), 0.0f);
+    EXPECT_GT (outputLevels.peak[0].load(), 0.01f);
+}
+} // namespace

@@ -1,0 +1,77 @@
+#include "plugins/delay/Saturation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using kelm::plugins::kelmdelay::fastTanh;
+using kelm::plugins::kelmdelay::saturate;
+
+struct Deviation
+{
+    double largest = 0.0;
+    std::uint64_t nanMismatches = 0;
+};
+
+Deviation compareBitPatterns (std::uint64_t first, std::uint64_t end)
+{
+    Deviation result;
+    for (auto bits = first; bits < end; ++bits)
+    {
+        const auto pattern = (std::uint32_t) bits;
+        float x;
+        std::memcpy (&x, &pattern, sizeof x);
+        const auto expected = std::tanh (x);
+        const auto actual = fastTanh (x);
+        if (std::isnan (expected) || std::isnan (actual))
+            result.nanMismatches += std::isnan (expected) != std::isnan (actual) ? 1 : 0;
+        else
+            result.largest = std::max (result.largest, std::abs ((double) expected - (double) actual));
+    }
+    return result;
+}
+
+// Every one of the 2^32 float bit patterns: zeros, subnormals, huge values, infinities, NaNs.
+TEST (Saturation, FastTanhMatchesStdTanhForEveryFloat)
+{
+    constexpr std::uint64_t patterns = std::uint64_t { 1 } << 32;
+    const auto threads = std::max (1u, std::thread::hardware_concurrency());
+    std::vector<Deviation> results (threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back ([&results, t, threads] {
+            results[t] = compareBitPatterns (patterns * t / threads, patterns * (t + 1) / threads);
+        });
+    for (auto& worker : workers)
+        worker.join();
+
+    for (const auto& result : results)
+    {
+        EXPECT_LE (result.largest, 1e-6);
+        EXPECT_EQ (result.nanMismatches, 0u);
+    }
+}
+
+TEST (Saturation, DriveAndBlendShapeTheCurve)
+{
+    struct Case
+    {
+        float y, drive, blend, expected;
+    };
+    const auto inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { 0.5f, 1.0f, 1.0f, std::tanh (0.5f) }, { 40.0f, 1.0f, 1.0f, 1.0f },  { -inf, 1.0f, 1.0f, -1.0f },
+        { 3.0f, 1.0f, 0.0f, 1.0f },             { 3.0f, 2.0f, 0.0f, 2.0f },   { 0.5f, 2.0f, 0.0f, 0.5f },
+        { 3.0f, 2.0f, 0.5f, std::tanh (1.5f) + 1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (saturate (c.y, c.drive, c.blend), c.expected, 2e-6f) << c.y << " " << c.drive << " " << c.blend;
+}
+} // namespace

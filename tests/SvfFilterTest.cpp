@@ -1,0 +1,67 @@
+#include "plugins/delay/SvfFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using kelm::plugins::kelmdelay::SvfFilter;
+
+/** Steady-state gain of one channel for a sine of the given frequency. */
+float sineGain (SvfFilter& filter, int channel, double sampleRate, double hertz)
+{
+    const auto samples = (int) sampleRate;
+    double inSquares = 0.0, outSquares = 0.0;
+    for (int i = 0; i < samples; ++i)
+    {
+        const auto x = (float) std::sin (2.0 * 3.14159265358979 * hertz * i / sampleRate);
+        const auto y = filter.processSample (channel, x);
+        if (i >= samples / 2)
+        {
+            inSquares += (double) x * x;
+            outSquares += (double) y * y;
+        }
+    }
+    return (float) std::sqrt (outSquares / inSquares);
+}
+
+TEST (SvfFilter, ButterworthResponses)
+{
+    struct Case
+    {
+        SvfFilter::Type type;
+        float cutoff;
+        double hertz;
+        float gain;
+    };
+    const Case cases[] = {
+        { SvfFilter::Type::lowPass, 1000.0f, 50.0, 1.0f },      { SvfFilter::Type::lowPass, 1000.0f, 1000.0, 0.7071f },
+        { SvfFilter::Type::lowPass, 1000.0f, 10000.0, 0.0073f }, { SvfFilter::Type::highPass, 100.0f, 100.0, 0.7071f },
+        { SvfFilter::Type::highPass, 100.0f, 10.0, 0.0100f },    { SvfFilter::Type::highPass, 100.0f, 5000.0, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SvfFilter filter;
+        filter.setType (c.type);
+        filter.setCutoff (c.cutoff);
+        filter.reset (48000.0);
+        EXPECT_NEAR (sineGain (filter, 0, 48000.0, c.hertz), c.gain, 0.1f * c.gain + 1e-3f)
+            << (int) c.type << " " << c.cutoff << " Hz at " << c.hertz;
+    }
+}
+
+TEST (SvfFilter, ChannelsKeepTheirOwnStateUntilReset)
+{
+    SvfFilter filter;
+    filter.setCutoff (500.0f);
+    filter.reset (48000.0);
+    for (int i = 0; i < 100; ++i)
+        filter.processSample (0, 1.0f);
+    EXPECT_EQ (filter.processSample (1, 0.0f), 0.0f);
+    EXPECT_GT (filter.processSample (0, 0.0f), 0.1f);
+
+    filter.reset (48000.0);
+    EXPECT_EQ (filter.processSample (0, 0.0f), 0.0f);
+}
+} // namespace
