@@ -1,0 +1,109 @@
+#include "AllocationCounter.h"
+#include "EngineHarness.h"
+#include "plugins/delay/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using kelm::test::EngineHarness;
+using kelm::test::ScopedAllocationCount;
+namespace ids = kelm::plugins::kelmdelay::params::ids;
+
+TEST (RealtimeSafety, TheCounterSeesEveryKindOfAllocation)
+{
+    // Each allocation is used or kept, so the compiler cannot drop it.
+    static std::unique_ptr<int> kept;
+    const std::function<float()> allocations[] = {
+        [] { kept = std::make_unique<int> (3); return (float) *kept; },
+        [] { juce::HeapBlock<float> block (16, true); return block[15]; },
+        [] { juce::AudioBuffer<float> buffer (2, 64); buffer.clear(); return buffer.getSample (1, 63); },
+        [] { std::vector<float> values (100, 2.0f); return values.back(); },
+    };
+    for (const auto& allocation : allocations)
+    {
+        ScopedAllocationCount counter;
+        EXPECT_GE (allocation(), 0.0f);
+        EXPECT_GE (counter.count(), 1);
+    }
+}
+
+/** Host-side changes between blocks: everything a user or an automation lane can do. */
+void changeEverything (EngineHarness& engine, juce::Random& random, int block)
+{
+    const std::optional<double> tempos[] = { 90.0, 140.0, 15.0, std::numeric_limits<double>::quiet_NaN(),
+                                             std::nullopt, 1000.0, 60.0 };
+    engine.playHead.bpm = tempos[block % 7];
+    // Large jumps every block: a crossfade is always running, so new ones queue behind it.
+    engine.set (ids::time, 1.0f + 1999.0f * random.nextFloat());
+    engine.set (ids::sync, block % 9 < 4 ? 0.0f : (float) (1 + block % 12));
+    engine.set (ids::feedback, 95.0f * random.nextFloat());
+    engine.set (ids::tone, 500.0f + 19500.0f * random.nextFloat());
+    engine.set (ids::mix, 100.0f * random.nextFloat());
+    engine.set (ids::pingpong, block % 5 < 2 ? 1.0f : 0.0f);
+    engine.set (ids::bypass, block % 3 == 0 ? 1.0f : 0.0f);
+}
+
+TEST (RealtimeSafety, TheAudioThreadNeverAllocates)
+{
+    constexpr int maxBlockSize = 512;
+    EngineHarness engine (48000.0, maxBlockSize);
+    juce::Random random (3);
+    auto input = kelm::test::noise (2, 4 * maxBlockSize, 0.7f);
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        changeEverything (engine, random, block);
+        // Every size from 1 to the maximum, and now and then a larger host block to split.
+        const auto size = block % 50 == 49 ? 3 * maxBlockSize + 17 : 1 + (block * 37) % maxBlockSize;
+        juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), block % 11 == 0 ? 1 : 2, size);
+
+        ScopedAllocationCount counter;
+        engine.process (view);
+        ASSERT_EQ (counter.count(), 0) << "block " << block << " of " << size << " samples";
+        ASSERT_TRUE (std::isfinite (view.getSample (0, size - 1))) << "block " << block;
+    }
+}
+
+TEST (RealtimeSafety, SilentTailDecaysToExactZeroWithoutDenormals)
+{
+    for (const auto pingPong : { 0.0f, 1.0f })
+    {
+        EngineHarness engine;
+        engine.set (ids::feedback, 95.0f);
+        engine.set (ids::time, 1.0f);
+        engine.set (ids::mix, 100.0f);
+        engine.set (ids::tone, 20000.0f);
+        engine.set (ids::pingpong, pingPong);
+        engine.prepare (48000.0, 512);
+        engine.render (kelm::test::noise (2, 24000, 0.5f));
+
+        // With mix at 100 % the output is the wet signal that feeds the lines, so a run of exact
+        // zeros longer than a line means every stored sample is zero too.
+        constexpr int seconds = 20;
+        juce::AudioBuffer<float> silence (2, 512);
+        int lastNonZero = -1;
+        for (int start = 0; start < seconds * 48000; start += 512)
+        {
+            silence.clear();
+            engine.process (silence);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const auto y = silence.getSample (channel, i);
+                    ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << pingPong << " at " << start + i;
+                    if (y != 0.0f)
+                        lastNonZero = std::max (lastNonZero, start + i);
+                }
+        }
+        EXPECT_GT (lastNonZero, 0) << pingPong;
+        EXPECT_LT (lastNonZero, (seconds - 3) * 48000) << pingPong;
+    }
+}
+} // namespace
