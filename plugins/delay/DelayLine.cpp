@@ -8,6 +8,12 @@ void DelayLine::prepare (double sampleRate, double maxSeconds)
     buffer.assign ((std::size_t) length, 0.0f);
     writeIndex = 0;
     fadeLength = std::max (1, (int) std::lround (sampleRate * 0.05));
+    fadeGains.resize ((std::size_t) fadeLength);
+    for (int step = 0; step < fadeLength; ++step)
+    {
+        const auto angle = (float) step / (float) fadeLength * 1.5707964f;
+        fadeGains[(std::size_t) step] = { std::cos (angle), std::sin (angle) };
+    }
 
     current = target = pending = 4.0f;
     previous = current;
@@ -15,6 +21,7 @@ void DelayLine::prepare (double sampleRate, double maxSeconds)
     fadePosition = -1;
     currentPosition = {};
     previousPosition = {};
+    aim (currentPosition, current);
 }
 
 float DelayLine::crossfadeStep (float distance) noexcept
@@ -33,10 +40,10 @@ float DelayLine::crossfadeStep (float distance) noexcept
     }
 
     const auto step = fadePosition;
-    const auto angle = (float) step / (float) fadeLength * 1.5707964f;
+    const auto& gains = fadeGains[(std::size_t) step];
     aim (previousPosition, previous);
     aim (currentPosition, current);
-    const auto y = readAt (previousPosition) * std::cos (angle) + readAt (currentPosition) * std::sin (angle);
+    const auto y = readAt (previousPosition) * gains.outgoing + readAt (currentPosition) * gains.incoming;
 
     fadePosition = step + 1;
     if (fadePosition >= fadeLength)

@@ -36,8 +36,11 @@ public:
         const auto distance = target - current;
         if (fadePosition < 0 && std::abs (distance) <= 2.0f)
         {
-            current += std::clamp (distance, -0.5f, 0.5f);
-            aim (currentPosition, current);
+            if (distance != 0.0f)
+            {
+                current += std::clamp (distance, -0.5f, 0.5f);
+                aim (currentPosition, current);
+            }
             return readAt (currentPosition);
         }
         return crossfadeStep (distance);
@@ -67,7 +70,8 @@ private:
 
     float limitDelay (float delaySamples) const noexcept
     {
-        return delaySamples < 1.0f ? 1.0f : std::fmin (delaySamples, (float) (length - 6));
+        const auto longest = (float) (length - 6);
+        return delaySamples < 1.0f ? 1.0f : (delaySamples < longest ? delaySamples : longest);
     }
 
     void aim (ReadPosition& position, float delaySamples) const noexcept
@@ -89,6 +93,9 @@ private:
         const auto base = wrap (writeIndex - position.whole);
         const auto* samples = buffer.data();
         const auto& w = position.weights;
+        // All four points lie before the wrap-around nearly always; skip the index checks then.
+        if (base >= 3)
+            return w[0] * samples[base] + w[1] * samples[base - 1] + w[2] * samples[base - 2] + w[3] * samples[base - 3];
         return w[0] * samples[base] + w[1] * samples[wrap (base - 1)] + w[2] * samples[wrap (base - 2)]
                + w[3] * samples[wrap (base - 3)];
     }
@@ -109,5 +116,12 @@ private:
 
     ReadPosition currentPosition;
     ReadPosition previousPosition;
+
+    /** cos and sin of each crossfade step's angle, computed once in prepare. */
+    struct FadeGains
+    {
+        float outgoing, incoming;
+    };
+    std::vector<FadeGains> fadeGains;
 };
 } // namespace kelm::plugins::kelmdelay

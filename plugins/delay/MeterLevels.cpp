@@ -17,10 +17,17 @@ namespace
 
     float rootMeanSquare (const float* samples, int count) noexcept
     {
-        double sum = 0.0;
-        for (int i = 0; i < count; ++i)
-            sum += (double) samples[i] * (double) samples[i];
-        return (float) std::sqrt (sum / count);
+        // Two interleaved sums: the compiler can then square and add pairs of samples at once.
+        double even = 0.0, odd = 0.0;
+        int i = 0;
+        for (; i + 1 < count; i += 2)
+        {
+            even += (double) samples[i] * (double) samples[i];
+            odd += (double) samples[i + 1] * (double) samples[i + 1];
+        }
+        if (i < count)
+            even += (double) samples[i] * (double) samples[i];
+        return (float) std::sqrt ((even + odd) / count);
     }
 } // namespace
 

@@ -112,9 +112,18 @@ void Processor::runEngine (juce::AudioBuffer<float>& buffer, bool pingPong) noex
 {
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-    const auto wet = [this] (int channel, float tap) {
-        return saturate (lowCutFilter.processSample (channel, toneFilter.processSample (channel, tap)),
-                         saturationDrive, saturationBlend);
+
+    // Working copies: stores into the lines and the block might alias the members, which would
+    // push every filter state and gain through memory on every sample.
+    auto tone = toneFilter;
+    auto lowCut = lowCutFilter;
+    const auto drive = saturationDrive;
+    const auto blend = saturationBlend;
+    // With the prepared drive and blend of 1 the curve is exactly tanh; skip the blend then.
+    const auto plainTanh = drive == 1.0f && blend == 1.0f;
+    const auto wet = [&] (int channel, float tap) {
+        const auto filtered = lowCut.processSample (channel, tone.processSample (channel, tap));
+        return plainTanh ? fastTanh (filtered) : saturate (filtered, drive, blend);
     };
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -138,6 +147,8 @@ void Processor::runEngine (juce::AudioBuffer<float>& buffer, bool pingPong) noex
         if (right != nullptr)
             right[i] = m * wetRight + (1.0f - m) * inR;
     }
+    toneFilter = tone;
+    lowCutFilter = lowCut;
 }
 
 void Processor::readHostTempo()

@@ -8,9 +8,10 @@ namespace kelm::plugins::kelmdelay
     fraction of its cost: a rational minimax fit on ±7.9053, where tanh is 1 to within 3e-7. */
 inline float fastTanh (float x) noexcept
 {
-    // Comparisons with NaN are false, so NaN passes the clamp and comes out as NaN.
+    // std::max and std::min return their first argument when a comparison with NaN fails, so
+    // NaN passes the clamp and comes out as NaN.
     constexpr float limit = 7.90531110763549805f;
-    const auto clamped = x > limit ? limit : (x < -limit ? -limit : x);
+    const auto clamped = std::min (std::max (x, -limit), limit);
     const auto x2 = clamped * clamped;
 
     auto numerator = -2.76076847742355e-16f;

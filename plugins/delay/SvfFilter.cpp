@@ -16,18 +16,6 @@ void SvfFilter::update()
     constexpr double pi = 3.14159265358979323846;
     const auto g = (float) std::tan (pi * (double) cutoff / sampleRate);
     k = 1.0f / q;
-    if (type == Type::lowPass)
-    {
-        m0 = 0.0f;
-        m1 = 0.0f;
-        m2 = 1.0f;
-    }
-    else
-    {
-        m0 = 1.0f;
-        m1 = -k;
-        m2 = -1.0f;
-    }
     a1 = 1.0f / (1.0f + g * (g + k));
     a2 = g * a1;
     a3 = g * a2;

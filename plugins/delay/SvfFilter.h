@@ -35,7 +35,8 @@ public:
         const auto low = ic2 + a2 * ic1 + a3 * u;
         ic1 = 2.0f * band - ic1;
         ic2 = 2.0f * low - ic2;
-        return m0 * x + m1 * band + m2 * low;
+        // m0 x + m1 band + m2 low with the mixing weights of each type filled in.
+        return type == Type::lowPass ? low : x - k * band - low;
     }
 
 private:
@@ -51,7 +52,6 @@ private:
     float cutoff = 1000.0f;
     float q = 0.70710677f;
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-    float m0 = 0.0f, m1 = 0.0f, m2 = 0.0f;
     float k = 0.0f;
 };
 } // namespace kelm::plugins::kelmdelay

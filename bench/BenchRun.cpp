@@ -1,0 +1,27 @@
+#include "BenchRun.h"
+
+namespace kelm::bench
+{
+BenchRun::BenchRun (bool stockEngine, Scenario whichScenario)
+    : engine (stockEngine ? makeStockEngine (benchSampleRate, benchBlockSize)
+                          : makeKelmEngine (benchSampleRate, benchBlockSize)),
+      scenario (whichScenario),
+      input (2, benchBlockSize),
+      work (2, benchBlockSize)
+{
+    juce::Random random (1);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < benchBlockSize; ++i)
+            input.setSample (channel, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+    // Three seconds, so the lines are full and the repeats circulate.
+    for (int i = 0; i < (int) (3.0 * benchSampleRate) / benchBlockSize; ++i)
+        processBlock();
+}
+
+void BenchRun::processBlock()
+{
+    work.makeCopyOf (input, true);
+    engine->process (work, settingsFor (scenario, block++));
+}
+} // namespace kelm::bench
