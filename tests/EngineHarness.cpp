@@ -2,10 +2,12 @@
 
 namespace kelm::test
 {
-EngineHarness::EngineHarness (double rate, int blockSize)
+EngineHarness::EngineHarness (ParameterValues parameters, double rate, int blockSize)
     : sampleRate (rate), maxBlockSize (blockSize)
 {
     processor.setPlayHead (&playHead);
+    for (const auto& [id, value] : parameters)
+        set (id, value);
     prepare (rate, blockSize);
 }
 

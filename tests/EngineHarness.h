@@ -2,7 +2,9 @@
 
 #include "plugins/delay/Processor.h"
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace kelm::test
 {
@@ -26,7 +28,10 @@ public:
 class EngineHarness
 {
 public:
-    explicit EngineHarness (double sampleRate = 48000.0, int maxBlockSize = 512);
+    using ParameterValues = std::initializer_list<std::pair<const char*, float>>;
+
+    /** Sets the parameters (ID, value in its own unit), then prepares. */
+    explicit EngineHarness (ParameterValues parameters = {}, double sampleRate = 48000.0, int maxBlockSize = 512);
 
     /** Sets a parameter in its own unit (ms, %, Hz, choice index, 0 or 1). */
     void set (const char* id, float value);

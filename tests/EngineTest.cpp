@@ -13,19 +13,11 @@ namespace
 using kelm::test::EngineHarness;
 namespace ids = kelm::plugins::kelmdelay::params::ids;
 
-/** A clean single echo: full wet, no feedback, the tone filter wide open. */
-class SingleEcho : public testing::Test
-{
-protected:
-    void configure (EngineHarness& engine, float timeMs)
-    {
-        engine.set (ids::time, timeMs);
-        engine.set (ids::mix, 100.0f);
-        engine.set (ids::feedback, 0.0f);
-        engine.set (ids::tone, 20000.0f);
-        engine.prepare (engine.sampleRate, engine.maxBlockSize);
-    }
-};
+/** A clean single echo: 350 ms, full wet, no feedback, the tone filter wide open. */
+const EngineHarness::ParameterValues singleEcho { { ids::time, 350.0f },
+                                                  { ids::mix, 100.0f },
+                                                  { ids::feedback, 0.0f },
+                                                  { ids::tone, 20000.0f } };
 
 /** What one pass through the repeat chain makes of a lone sample: tone low-pass, 100 Hz
     high-pass, then tanh. */
@@ -45,7 +37,7 @@ std::vector<float> repeatChainResponse (double sampleRate, float toneHz, float a
     return response;
 }
 
-TEST_F (SingleEcho, ImpulseComesBackOnceAtExactly350ms)
+TEST (Engine, ImpulseComesBackOnceAtExactly350ms)
 {
     struct Case
     {
@@ -54,8 +46,7 @@ TEST_F (SingleEcho, ImpulseComesBackOnceAtExactly350ms)
     };
     for (const auto& c : { Case { 44100.0, 15435 }, Case { 48000.0, 16800 }, Case { 96000.0, 33600 } })
     {
-        EngineHarness engine (c.sampleRate, 512);
-        configure (engine, 350.0f);
+        EngineHarness engine (singleEcho, c.sampleRate);
         // Loud enough that tanh visibly flattens the first sample of the echo.
         const auto out = engine.render (kelm::test::impulse (2, c.echoSample + 4000, 2.0f));
         const auto expected = repeatChainResponse (c.sampleRate, 20000.0f, 2.0f, 4000);
@@ -74,10 +65,7 @@ TEST_F (SingleEcho, ImpulseComesBackOnceAtExactly350ms)
 
 TEST (Engine, NoMixLeavesTheInputUntouched)
 {
-    EngineHarness engine;
-    engine.set (ids::mix, 0.0f);
-    engine.set (ids::feedback, 80.0f);
-    engine.prepare (48000.0, 512);
+    EngineHarness engine ({ { ids::mix, 0.0f }, { ids::feedback, 80.0f } });
 
     const auto input = kelm::test::noise (2, 48000, 0.8f);
     const auto out = engine.render (input);
@@ -124,8 +112,7 @@ TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
     };
     for (const auto& c : cases)
     {
-        EngineHarness engine;
-        engine.set (ids::sync, c.sync);
+        EngineHarness engine ({ { ids::sync, c.sync } });
         juce::AudioBuffer<float> block (2, 64);
         for (const auto& tempo : c.reportedTempos)
         {
@@ -137,11 +124,10 @@ TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
     }
 }
 
-TEST_F (SingleEcho, UnknownNoteValueFallsToOneMillisecond)
+TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
 {
     // A note value beyond the table (say, from a later version's state) must not silence the line.
-    EngineHarness engine;
-    configure (engine, 350.0f);
+    EngineHarness engine (singleEcho);
     *engine.processor.getStateManager().parameters.getRawParameterValue (ids::sync) = 13.0f;
     const auto out = engine.render (kelm::test::impulse (2, 200, 0.5f));
     EXPECT_EQ (engine.processor.getCurrentDelayMs(), 1.0f);
@@ -149,10 +135,9 @@ TEST_F (SingleEcho, UnknownNoteValueFallsToOneMillisecond)
     EXPECT_NE (out.getSample (0, 48), 0.0f);
 }
 
-TEST_F (SingleEcho, SyncedEchoLandsOnTheBeat)
+TEST (Engine, SyncedEchoLandsOnTheBeat)
 {
-    EngineHarness engine;
-    configure (engine, 350.0f);
+    EngineHarness engine (singleEcho);
     engine.set (ids::sync, 3.0f);
     engine.playHead.bpm = 90.0;
     const auto out = engine.render (kelm::test::impulse (2, 33000, 0.5f));
@@ -170,17 +155,15 @@ int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, in
     return best;
 }
 
-TEST_F (SingleEcho, PingPongAlternatesTheRepeats)
+TEST (Engine, PingPongAlternatesTheRepeats)
 {
     constexpr int period = 4800; // 100 ms at 48 kHz
     constexpr float feedback = 0.6f;
-    EngineHarness engine;
-    engine.set (ids::pingpong, 1.0f);
-    engine.set (ids::feedback, feedback * 100.0f);
-    engine.set (ids::time, 100.0f);
-    engine.set (ids::mix, 100.0f);
-    engine.set (ids::tone, 20000.0f);
-    engine.prepare (48000.0, 512);
+    EngineHarness engine ({ { ids::pingpong, 1.0f },
+                            { ids::feedback, feedback * 100.0f },
+                            { ids::time, 100.0f },
+                            { ids::mix, 100.0f },
+                            { ids::tone, 20000.0f } });
 
     // A short 2 kHz burst on the left only: well inside the tone and low-cut band.
     juce::AudioBuffer<float> input (2, 5 * period);
@@ -210,13 +193,11 @@ TEST (Engine, FullFeedbackOnLoudInputStaysWithinFullScale)
 {
     for (const auto pingPong : { 0.0f, 1.0f })
     {
-        EngineHarness engine;
-        engine.set (ids::feedback, 95.0f);
-        engine.set (ids::mix, 100.0f);
-        engine.set (ids::time, 10.0f);
-        engine.set (ids::tone, 20000.0f);
-        engine.set (ids::pingpong, pingPong);
-        engine.prepare (48000.0, 512);
+        EngineHarness engine ({ { ids::feedback, 95.0f },
+                                { ids::mix, 100.0f },
+                                { ids::time, 10.0f },
+                                { ids::tone, 20000.0f },
+                                { ids::pingpong, pingPong } });
 
         const auto out = engine.render (kelm::test::noise (2, 96000, 8.0f));
         for (int channel = 0; channel < 2; ++channel)
@@ -237,10 +218,7 @@ TEST (Engine, TailCoversTheRepeatsFallingBy60dB)
     for (const auto& c : { Case { 0.0f, 350.0f, 2.0 }, Case { 1.0f, 2000.0f, 2.0 }, Case { 35.0f, 350.0f, 2.3030 },
                            Case { 95.0f, 2000.0f, 30.0 } })
     {
-        EngineHarness engine;
-        engine.set (ids::feedback, c.feedback);
-        engine.set (ids::time, c.timeMs);
-        engine.prepare (48000.0, 512);
+        EngineHarness engine ({ { ids::feedback, c.feedback }, { ids::time, c.timeMs } });
         EXPECT_NEAR (engine.processor.getTailLengthSeconds(), c.seconds, 1e-3) << c.feedback << " % " << c.timeMs;
     }
 }
@@ -249,14 +227,10 @@ TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
 {
     for (const auto pingPong : { 0.0f, 1.0f })
     {
-        EngineHarness mono, stereo;
-        for (auto* engine : { &mono, &stereo })
-        {
-            engine->set (ids::pingpong, pingPong);
-            engine->set (ids::time, 20.0f);
-            engine->set (ids::mix, 60.0f);
-            engine->prepare (48000.0, 512);
-        }
+        const EngineHarness::ParameterValues parameters { { ids::pingpong, pingPong },
+                                                          { ids::time, 20.0f },
+                                                          { ids::mix, 60.0f } };
+        EngineHarness mono (parameters), stereo (parameters);
         const auto input = kelm::test::noise (1, 9600, 0.5f);
         juce::AudioBuffer<float> pair (2, 9600);
         pair.copyFrom (0, 0, input, 0, 0, 9600);
@@ -278,15 +252,11 @@ TEST (Engine, NonFiniteInputDoesNotPoisonTheRepeats)
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     for (const auto pingPong : { 0.0f, 1.0f })
     {
-        EngineHarness poisoned, clean;
-        for (auto* engine : { &poisoned, &clean })
-        {
-            engine->set (ids::pingpong, pingPong);
-            engine->set (ids::feedback, 70.0f);
-            engine->set (ids::time, 10.0f);
-            engine->set (ids::mix, 50.0f);
-            engine->prepare (48000.0, 512);
-        }
+        const EngineHarness::ParameterValues parameters { { ids::pingpong, pingPong },
+                                                          { ids::feedback, 70.0f },
+                                                          { ids::time, 10.0f },
+                                                          { ids::mix, 50.0f } };
+        EngineHarness poisoned (parameters), clean (parameters);
 
         auto input = kelm::test::noise (2, 48000, 0.5f);
         auto silenced = input;
@@ -310,18 +280,13 @@ TEST (Engine, NonFiniteInputDoesNotPoisonTheRepeats)
     }
 }
 
+/** Short, dense echoes, so anything bypass does wrong shows within a few blocks. */
+const EngineHarness::ParameterValues denseEchoes { { ids::feedback, 60.0f }, { ids::mix, 50.0f }, { ids::time, 5.0f } };
+
 class Bypass : public testing::Test
 {
 protected:
-    Bypass()
-    {
-        engine.set (ids::feedback, 60.0f);
-        engine.set (ids::mix, 50.0f);
-        engine.set (ids::time, 5.0f);
-        engine.prepare (48000.0, 512);
-    }
-
-    EngineHarness engine;
+    EngineHarness engine { denseEchoes };
 };
 
 TEST_F (Bypass, ReachesTheExactInputAfter30ms)
@@ -344,11 +309,7 @@ TEST_F (Bypass, TogglingEveryBlockNeverClicks)
         for (int channel = 0; channel < 2; ++channel)
             input.setSample (channel, i, 0.5f * (float) std::sin (2.0 * 3.14159265358979 * 220.0 * i / 48000.0));
 
-    EngineHarness reference;
-    reference.set (ids::feedback, 60.0f);
-    reference.set (ids::mix, 50.0f);
-    reference.set (ids::time, 5.0f);
-    reference.prepare (48000.0, 512);
+    EngineHarness reference (denseEchoes);
     const auto processed = reference.render (input);
 
     auto out = input;

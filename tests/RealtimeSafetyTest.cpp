@@ -53,7 +53,7 @@ void changeEverything (EngineHarness& engine, juce::Random& random, int block)
 TEST (RealtimeSafety, TheAudioThreadNeverAllocates)
 {
     constexpr int maxBlockSize = 512;
-    EngineHarness engine (48000.0, maxBlockSize);
+    EngineHarness engine ({}, 48000.0, maxBlockSize);
     juce::Random random (3);
     auto input = kelm::test::noise (2, 4 * maxBlockSize, 0.7f);
 
@@ -75,13 +75,11 @@ TEST (RealtimeSafety, SilentTailDecaysToExactZeroWithoutDenormals)
 {
     for (const auto pingPong : { 0.0f, 1.0f })
     {
-        EngineHarness engine;
-        engine.set (ids::feedback, 95.0f);
-        engine.set (ids::time, 1.0f);
-        engine.set (ids::mix, 100.0f);
-        engine.set (ids::tone, 20000.0f);
-        engine.set (ids::pingpong, pingPong);
-        engine.prepare (48000.0, 512);
+        EngineHarness engine ({ { ids::feedback, 95.0f },
+                                { ids::time, 1.0f },
+                                { ids::mix, 100.0f },
+                                { ids::tone, 20000.0f },
+                                { ids::pingpong, pingPong } });
         engine.render (kelm::test::noise (2, 24000, 0.5f));
 
         // With mix at 100 % the output is the wet signal that feeds the lines, so a run of exact
