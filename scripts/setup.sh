@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fontconfig-config fonts-dejavu-core
     clang libclang-rt-14-dev valgrind gdb
+    libunwind-dev
 )
 
 missing=()
