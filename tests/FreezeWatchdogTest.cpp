@@ -235,25 +235,27 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
 
 TEST_F (WatchdogFixture, ReportsOfOneLongFreezeKeepTheirSpacing)
 {
-    startProcessor ({ 50, 300, 1000 });
+    constexpr std::int64_t spacing = 1500;
+    startProcessor ({ 50, 300, spacing });
     {
-        FrozenHost host (true, 2700);
+        FrozenHost host (true, 3600);
     }
     logger.processorDestroyed();
 
     std::vector<std::int64_t> reports;
     const auto lines = sandbox.logLines (product);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (startsWith (lines[i].message, "!!! FREEZE DETECTED"))
-            reports.push_back (lines[i].timeMs);
+    for (const auto& line : lines)
+        if (startsWith (line.message, "!!! FREEZE DETECTED"))
+            reports.push_back (line.timeMs);
     EXPECT_EQ (countStartingWith (lines, "!!! Freeze-Daten geschrieben"), reports.size());
 
+    // Natively three reports; a slow report (under a sanitizer) may leave room for two only.
     ASSERT_GE (reports.size(), 2u);
     EXPECT_LE (reports.size(), 3u);
     for (std::size_t i = 1; i < reports.size(); ++i)
     {
-        EXPECT_GE (reports[i] - reports[i - 1], 990); // log clock and tick count differ by a millisecond
-        EXPECT_LT (reports[i] - reports[i - 1], 1800);
+        EXPECT_GE (reports[i] - reports[i - 1], spacing - 10); // the log clock and the tick count differ slightly
+        EXPECT_LT (reports[i] - reports[i - 1], 2 * spacing);
     }
 }
 } // namespace

@@ -20,6 +20,7 @@ namespace
 {
     constexpr std::uint64_t pageSize = 4096;
     constexpr std::size_t copyChunk = 64 * 1024;
+    constexpr std::uint64_t otherMemoryBudget = 256ull * 1024 * 1024;
     constexpr char noteOwner[] = "CORE";
 
     std::uint64_t alignUp (std::uint64_t value, std::uint64_t alignment)
@@ -54,6 +55,15 @@ namespace
     {
         std::ifstream stream (path, std::ios::binary);
         return { std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>() };
+    }
+
+    bool isAllZero (const unsigned char* bytes, std::size_t size)
+    {
+        static const unsigned char zeros[pageSize] {};
+        for (std::size_t at = 0; at < size; at += pageSize)
+            if (std::memcmp (bytes + at, zeros, std::min<std::size_t> (pageSize, size - at)) != 0)
+                return false;
+        return true;
     }
 
     bool isSpecialMapping (const std::string& path)
@@ -135,21 +145,46 @@ void ElfCoreWriter::readMappings()
             mapping.writable = perms[1] == 'w';
             mapping.executable = perms[2] == 'x';
             mapping.path = line.substr ((std::size_t) pathStart);
-            // The first page of a mapped file carries its ELF header and build ID, by which a
-            // debugger checks that it loads the same program and libraries.
-            if (mapping.readable && mapping.path == "[vdso]")
-                mapping.bytesToDump = end - start;
-            else if (mapping.readable && offset == 0 && ! mapping.path.empty() && mapping.path.front() == '/')
-                mapping.bytesToDump = pageSize;
             if (! isSpecialMapping (mapping.path))
                 mappings.push_back (std::move (mapping));
             continue;
         }
 
         unsigned long long anonymousKb = 0;
-        if (! mappings.empty() && std::sscanf (line.c_str(), "Anonymous: %llu kB", &anonymousKb) == 1
-            && anonymousKb > 0 && mappings.back().readable)
-            mappings.back().bytesToDump = mappings.back().end - mappings.back().start;
+        if (! mappings.empty() && std::sscanf (line.c_str(), "Anonymous: %llu kB", &anonymousKb) == 1)
+            mappings.back().written = anonymousKb > 0;
+    }
+}
+
+void ElfCoreWriter::chooseContents (const std::vector<ThreadStopper::StoppedThread>& threads)
+{
+    const auto holdsStack = [&threads] (const Mapping& mapping) {
+        return std::any_of (threads.begin(), threads.end(), [&mapping] (const auto& thread) {
+            const auto stackPointer = (std::uint64_t) thread.context->uc_mcontext.gregs[REG_RSP];
+            return stackPointer >= mapping.start && stackPointer < mapping.end;
+        });
+    };
+
+    auto budget = otherMemoryBudget;
+    for (auto& mapping : mappings)
+    {
+        const auto size = mapping.end - mapping.start;
+        const auto isFile = ! mapping.path.empty() && mapping.path.front() == '/';
+        mapping.bytesToDump = 0;
+        if (! mapping.readable)
+            continue;
+
+        if (holdsStack (mapping) || mapping.path == "[vdso]" || (isFile && mapping.written))
+            mapping.bytesToDump = size;
+        else if (mapping.written && size <= budget)
+        {
+            mapping.bytesToDump = size;
+            budget -= size;
+        }
+        // The first page of a mapped file carries its ELF header and build ID, by which a
+        // debugger checks that it loads the same program and libraries.
+        else if (isFile && mapping.fileOffset == 0)
+            mapping.bytesToDump = pageSize;
     }
 }
 
@@ -215,6 +250,7 @@ bool ElfCoreWriter::write (const std::vector<ThreadStopper::StoppedThread>& thre
     if (output < 0 || memory < 0 || threads.size() * (noteSize (sizeof (elf_prstatus)) + noteSize (sizeof (user_fpregs_struct))) > threadNotes.size())
         return false;
 
+    chooseContents (threads);
     std::size_t threadNotesSize = 0;
     for (const auto& thread : threads)
         threadNotesSize = appendThreadNotes (thread, threadNotesSize);
@@ -269,7 +305,7 @@ bool ElfCoreWriter::writeMemory (const Mapping& mapping, std::uint64_t fileOffse
         const auto length = (std::size_t) std::min<std::uint64_t> (copyChunk, end - address);
         const auto got = pread (memory, copyBuffer.data(), length, (off_t) address);
         // Unreadable or untouched memory stays a hole in the file, which reads back as zeros.
-        if (got <= 0 || std::all_of (copyBuffer.begin(), copyBuffer.begin() + got, [] (unsigned char b) { return b == 0; }))
+        if (got <= 0 || isAllZero (copyBuffer.data(), (std::size_t) got))
             continue;
         if (pwrite (output, copyBuffer.data(), (std::size_t) got, (off_t) (fileOffset + (address - mapping.start))) != got)
             return false;

@@ -31,11 +31,13 @@ private:
     {
         std::uint64_t start = 0, end = 0, fileOffset = 0;
         bool readable = false, writable = false, executable = false;
+        bool written = false; // holds pages the process wrote (data, heap, stacks)
         std::uint64_t bytesToDump = 0; // from the start; may be less than the whole mapping
         std::string path;
     };
 
     void readMappings();
+    void chooseContents (const std::vector<ThreadStopper::StoppedThread>& threads);
     void buildProcessNotes();
     std::size_t appendThreadNotes (const ThreadStopper::StoppedThread& thread, std::size_t at);
     bool writeMemory (const Mapping& mapping, std::uint64_t fileOffset);
