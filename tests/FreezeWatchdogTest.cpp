@@ -182,6 +182,8 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
     logger.processorDestroyed();
 
     const auto lines = sandbox.logLines (product);
+    EXPECT_EQ (countStartingWith (lines, "editor OPEN  (now 1)"), 1u);
+    EXPECT_EQ (countStartingWith (lines, "editor CLOSE (now 0)"), 1u);
     ASSERT_EQ (countStartingWith (lines, "!!! FREEZE DETECTED"), 1u);
     const auto freeze = std::find_if (lines.begin(), lines.end(),
                                       [] (const auto& l) { return startsWith (l.message, "!!! FREEZE"); });

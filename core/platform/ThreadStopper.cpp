@@ -107,6 +107,15 @@ namespace
             return;
         }
 
+        // The slot may have been handed to a new request between the checks and the claim.
+        if (slot.generation.load (std::memory_order_acquire) != generation
+            || slot.target.load (std::memory_order_relaxed) != gettid())
+        {
+            slot.state.store (requested, std::memory_order_release);
+            errno = savedErrno;
+            return;
+        }
+
         const auto* context = static_cast<const ucontext_t*> (rawContext);
         std::memcpy (&slot.context, context, sizeof (ucontext_t));
         if (context->uc_mcontext.fpregs != nullptr)
@@ -196,10 +205,9 @@ bool ThreadStopper::stop (ThreadId thread)
     slot->generation.store (generation, std::memory_order_release);
     slot->state.store (requested, std::memory_order_release);
 
-    auto expected = (int) requested;
     if (! sendStopSignal ((pid_t) thread, encode ((std::size_t) (slot - table), generation)))
     {
-        slot->state.compare_exchange_strong (expected, idle);
+        slot->state.store (idle, std::memory_order_release);
         return false;
     }
 
@@ -207,13 +215,16 @@ bool ThreadStopper::stop (ThreadId thread)
     while (slot->state.load (std::memory_order_acquire) == requested && monotonicMs() < deadline)
         sleepMs (1);
 
-    // Withdraw the request unless the handler has already taken it.
-    if (slot->state.compare_exchange_strong (expected, idle, std::memory_order_acq_rel))
-        return false;
-    while (slot->state.load (std::memory_order_acquire) == capturing)
+    // Withdraw the request unless the handler has taken it; a handler still copying finishes first.
+    for (;;)
+    {
+        auto state = (int) requested;
+        if (slot->state.compare_exchange_strong (state, idle, std::memory_order_acq_rel) || state == idle)
+            return false;
+        if (state == parked)
+            break;
         sleepMs (1);
-    if (slot->state.load (std::memory_order_acquire) != parked)
-        return false;
+    }
 
     usedSlots.push_back (slot);
     stopped.push_back ({ thread, &slot->context, &slot->fpState, slot->threadPointer });
