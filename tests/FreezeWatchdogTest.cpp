@@ -231,8 +231,16 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
     ASSERT_TRUE (std::filesystem::exists (dump));
     EXPECT_EQ ((dumpLine + 1)->message, "!!! Freeze-Daten geschrieben");
 
+    // The blocked thread's backtrace runs from the C library's sleep, which gdb only names when
+    // the dump let it find the loaded libraries, up to the function that blocks.
     const auto backtraces = runGdbOn (dump);
-    EXPECT_NE (backtraces.find ("kelm_test::holdUiFrozen"), std::string::npos) << backtraces;
+    const auto blocked = backtraces.find ("in kelm_test::holdUiFrozen(int)");
+    ASSERT_NE (blocked, std::string::npos) << backtraces;
+    const auto threadStart = backtraces.rfind ("\nThread ", blocked);
+    ASSERT_NE (threadStart, std::string::npos) << backtraces;
+    EXPECT_NE (backtraces.substr (threadStart, blocked - threadStart).find ("nanosleep"), std::string::npos)
+        << backtraces;
+    EXPECT_EQ (backtraces.find ("warning:"), std::string::npos) << backtraces;
 }
 
 TEST_F (WatchdogFixture, ReportsOfOneLongFreezeKeepTheirSpacing)

@@ -69,7 +69,7 @@ namespace
     bool isSpecialMapping (const std::string& path)
     {
         // Kernel pages that cannot or need not be read, and device memory that may hang a read.
-        return path == "[vvar]" || path == "[vsyscall]" || path.rfind ("/dev/", 0) == 0;
+        return path.rfind ("[vvar", 0) == 0 || path == "[vsyscall]" || path.rfind ("/dev/", 0) == 0;
     }
 
     /** The interrupted thread's general registers in the order the kernel writes them. */
@@ -129,6 +129,7 @@ void ElfCoreWriter::readMappings()
     // which is what the kernel's own core dumps keep as well.
     std::istringstream smaps (readWholeFile ("/proc/self/smaps"));
     std::string line;
+    Mapping* current = nullptr; // the mapping whose detail lines follow; null for a skipped one
     while (std::getline (smaps, line))
     {
         unsigned long long start = 0, end = 0, offset = 0;
@@ -145,14 +146,15 @@ void ElfCoreWriter::readMappings()
             mapping.writable = perms[1] == 'w';
             mapping.executable = perms[2] == 'x';
             mapping.path = line.substr ((std::size_t) pathStart);
+            current = nullptr;
             if (! isSpecialMapping (mapping.path))
-                mappings.push_back (std::move (mapping));
+                current = &mappings.emplace_back (std::move (mapping));
             continue;
         }
 
         unsigned long long anonymousKb = 0;
-        if (! mappings.empty() && std::sscanf (line.c_str(), "Anonymous: %llu kB", &anonymousKb) == 1)
-            mappings.back().written = anonymousKb > 0;
+        if (current != nullptr && std::sscanf (line.c_str(), "Anonymous: %llu kB", &anonymousKb) == 1)
+            current->written = anonymousKb > 0;
     }
 }
 
