@@ -126,8 +126,20 @@ void DiagnosticLogger::processorCreated()
 {
     ++liveProcessorCount;
     const std::lock_guard guard (watchdogLock);
-    if (! watchdogThread.joinable())
+    if (watchdogThread.joinable())
+        return;
+
+    try
+    {
         startWatchdog();
+    }
+    catch (...)
+    {
+        // The failing processor is never destroyed, so it must not stay counted: the count has
+        // to reach zero for the watchdog to stop before the module is unloaded.
+        --liveProcessorCount;
+        throw;
+    }
 }
 
 void DiagnosticLogger::processorDestroyed()

@@ -132,24 +132,37 @@ namespace
         errno = savedErrno;
     }
 
-    bool installHandler()
+    bool signalIsOurs()
     {
-        static const bool installed = [] {
+        static const bool ours = [] {
             struct sigaction current {};
             if (sigaction (stopSignal(), nullptr, &current) != 0)
                 return false;
-            // Someone else owns the signal: leave it to them and capture nothing.
-            if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL)
+            // Someone else handles the signal: leave it to them and capture nothing.
+            if ((current.sa_flags & SA_SIGINFO) != 0 || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN))
                 return false;
-
-            struct sigaction action {};
-            action.sa_sigaction = onStopSignal;
-            action.sa_flags = SA_SIGINFO | SA_RESTART;
-            sigfillset (&action.sa_mask);
             slotTable.store (new ThreadStopper::Slot[slotCount], std::memory_order_release);
-            return sigaction (stopSignal(), &action, nullptr) == 0;
+            return true;
         }();
-        return installed;
+        return ours;
+    }
+
+    bool installHandler()
+    {
+        struct sigaction action {};
+        action.sa_sigaction = onStopSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigfillset (&action.sa_mask);
+        return signalIsOurs() && sigaction (stopSignal(), &action, nullptr) == 0;
+    }
+
+    // Ignoring the signal also drops any still pending at a thread that never answered, so no
+    // handler runs later, perhaps after the plug-in was unloaded.
+    void uninstallHandler()
+    {
+        struct sigaction action {};
+        action.sa_handler = SIG_IGN;
+        sigaction (stopSignal(), &action, nullptr);
     }
 
     ThreadStopper::Slot* findIdleSlot()
@@ -174,7 +187,8 @@ namespace
 } // namespace
 
 ThreadStopper::ThreadStopper (std::size_t maxThreads)
-    : exclusive (stopperMutex())
+    : exclusive (stopperMutex()),
+      handlerInstalled (installHandler())
 {
     stopped.reserve (maxThreads);
     usedSlots.reserve (maxThreads);
@@ -187,11 +201,13 @@ ThreadStopper::~ThreadStopper()
         slot->released.store (1, std::memory_order_release);
         futexWakeAll (slot->released);
     }
+    if (handlerInstalled)
+        uninstallHandler();
 }
 
 bool ThreadStopper::stop (ThreadId thread)
 {
-    if (stopped.size() == stopped.capacity() || (pid_t) thread == gettid() || ! installHandler())
+    if (! handlerInstalled || stopped.size() == stopped.capacity() || (pid_t) thread == gettid())
         return false;
 
     auto* slot = findIdleSlot();

@@ -13,9 +13,10 @@ namespace kelm::core::platform
     stay still while they are examined, and lets them go again when it is destroyed.
 
     A thread that does not answer within a short time (signal blocked, stopped by a debugger)
-    is skipped. A parked thread also leaves by itself after a few seconds, so a stuck caller
-    can never hold the process still for long. Nothing here allocates while threads are
-    parked: the slots live in one table that is made once and kept for the process. */
+    is skipped. The handler is installed only while a stopper exists. A parked thread leaves
+    by itself after a few seconds, so a stuck caller can never hold the process still for
+    long. Nothing here allocates while threads are parked: the slots live in one table that
+    is made once and kept for the process. */
 class ThreadStopper
 {
 public:
@@ -44,6 +45,7 @@ public:
 
 private:
     std::unique_lock<std::mutex> exclusive;
+    const bool handlerInstalled;
     std::vector<StoppedThread> stopped;
     std::vector<Slot*> usedSlots;
 };
