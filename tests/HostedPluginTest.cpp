@@ -115,15 +115,17 @@ TEST (HostedDelay, RefusesMixedAndLargerLayouts)
     EXPECT_NO_THROW (plugin.setChannels (2));
 }
 
+/** What the user types for a parameter and what should come of it. */
+struct SetCase
+{
+    const char* key;
+    const char* text;
+    const char* outcome;
+};
+
 TEST (ParameterText, SetsValuesFromTheirOwnUnitsAndTexts)
 {
-    struct Case
-    {
-        const char* key;
-        const char* text;
-        const char* shown;
-    };
-    const Case cases[] = {
+    const SetCase cases[] = {
         { "time", "500", "500 ms" },      { "time", "2000 ms", "2000 ms" }, { "time", "1", "1.0 ms" },
         { "sync", "1/4", "1/4" },         { "sync", "1/16T", "1/16T" },     { "pingpong", "on", "On" },
         { "Ping-Pong", "OFF", "Off" },    { "mix", "40", "40 %" },          { "mix", "100 %", "100 %" },
@@ -137,19 +139,13 @@ TEST (ParameterText, SetsValuesFromTheirOwnUnitsAndTexts)
         SCOPED_TRACE (juce::String (c.key) + "=" + c.text);
         plugin.setParameter (c.key, c.text);
         auto& parameter = plugin.findParameter (c.key);
-        EXPECT_EQ (parameter.getText (parameter.getValue(), 256), c.shown);
+        EXPECT_EQ (parameter.getText (parameter.getValue(), 256), c.outcome);
     }
 }
 
 TEST (ParameterText, RejectsWhatThePluginCannotTake)
 {
-    struct Case
-    {
-        const char* key;
-        const char* text;
-        const char* problem;
-    };
-    const Case cases[] = {
+    const SetCase cases[] = {
         { "colour", "1", "unknown parameter 'colour'" },
         { "time", "2500", "out of range (1.0 ms to 2000 ms)" },
         { "time", "0.5", "out of range" },
@@ -172,7 +168,7 @@ TEST (ParameterText, RejectsWhatThePluginCannotTake)
         }
         catch (const HostError& error)
         {
-            EXPECT_NE (std::string (error.what()).find (c.problem), std::string::npos) << error.what();
+            EXPECT_NE (std::string (error.what()).find (c.outcome), std::string::npos) << error.what();
         }
     }
 }

@@ -38,6 +38,9 @@ namespace
 
 IPluginFactory* ModuleFactory::wrap (IPluginFactory* factory)
 {
+    if (factory == nullptr)
+        return nullptr;
+
     const IPtr<IPluginFactory> owned (factory, false);
     const IPtr<IPluginFactory3> factory3 = FUnknownPtr<IPluginFactory3> (owned);
 

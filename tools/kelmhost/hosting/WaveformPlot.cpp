@@ -16,7 +16,7 @@ namespace
     const juce::Colour quietText (0xff7a808a);
     const juce::Colour channelColours[] = { juce::Colour (0xff2f6fde), juce::Colour (0xffe0662b) };
 
-    constexpr float marginLeft = 56.0f, marginRight = 24.0f, marginTop = 52.0f, marginBottom = 56.0f;
+    constexpr float marginLeft = 56.0f, marginRight = 32.0f, marginTop = 52.0f, marginBottom = 56.0f;
     constexpr float laneGap = 30.0f;
 
     /** 1, 2 or 5 times a power of ten, so that about ten ticks span the length. */
@@ -109,6 +109,10 @@ void WaveformPlot::drawLaneGrid (juce::Graphics& g, juce::Rectangle<float> lane)
     g.setColour (laneBackground);
     g.fillRect (lane);
 
+    g.setColour (gridLine);
+    for (const auto& tick : timeTicks())
+        g.drawVerticalLine ((int) (lane.getX() + tick.position * lane.getWidth()), lane.getY(), lane.getBottom());
+
     g.setFont (juce::Font (12.0f));
     for (const auto level : { -1.0f, -0.5f, 0.0f, 0.5f, 1.0f })
     {
@@ -146,21 +150,27 @@ float WaveformPlot::yInLane (juce::Rectangle<float> lane, float value)
     return juce::jmap (juce::jlimit (-1.0f, 1.0f, value), -1.0f, 1.0f, lane.getBottom() - 1.0f, lane.getY() + 1.0f);
 }
 
-void WaveformPlot::drawTimeAxis (juce::Graphics& g, juce::Rectangle<float> area) const
+std::vector<WaveformPlot::Tick> WaveformPlot::timeTicks() const
 {
     const auto lengthMs = (double) totalSamples * 1000.0 / sampleRate;
     const auto step = tickStep (lengthMs);
 
+    std::vector<Tick> ticks;
+    for (int index = 0; index * step <= lengthMs * (1.0 + 1.0e-9); ++index)
+        ticks.push_back ({ (float) (index * step / lengthMs), tickLabel (index * step, step) });
+    return ticks;
+}
+
+void WaveformPlot::drawTimeAxis (juce::Graphics& g, juce::Rectangle<float> area) const
+{
     g.setFont (juce::Font (12.0f));
-    for (double ms = 0.0; ms <= lengthMs + step * 1.0e-6; ms += step)
+    for (const auto& tick : timeTicks())
     {
-        const auto x = area.getX() + (float) (ms / lengthMs) * area.getWidth();
-        g.setColour (gridLine.withAlpha (0.7f));
-        g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
+        const auto x = area.getX() + tick.position * area.getWidth();
         g.setColour (zeroLine);
         g.drawVerticalLine ((int) x, area.getBottom(), area.getBottom() + 5.0f);
         g.setColour (quietText);
-        g.drawText (tickLabel (ms, step), juce::Rectangle<float> (x - 40.0f, area.getBottom() + 7.0f, 80.0f, 16.0f),
+        g.drawText (tick.label, juce::Rectangle<float> (x - 40.0f, area.getBottom() + 7.0f, 80.0f, 16.0f),
                     juce::Justification::centred);
     }
 

@@ -33,6 +33,15 @@ private:
         bool empty = true;
     };
 
+    struct Tick
+    {
+        float position;
+        juce::String label;
+    };
+
+    /** Where the time ticks fall, as fractions of the width, with their labels. */
+    std::vector<Tick> timeTicks() const;
+
     void drawLaneGrid (juce::Graphics& g, juce::Rectangle<float> lane) const;
     void drawWaveform (juce::Graphics& g, juce::Rectangle<float> lane, int channel) const;
     static float yInLane (juce::Rectangle<float> lane, float value);
