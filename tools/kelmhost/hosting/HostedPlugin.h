@@ -38,7 +38,9 @@ public:
     juce::HostedAudioProcessorParameter& findParameter (const juce::String& key) const;
 
     /** Sets a parameter from text in its own units or one of its value texts ("500", "1/4",
-        "on"); throws HostError for an unknown parameter or a value it cannot take. */
+        "on"); throws HostError for an unknown parameter or a value it cannot take. Set before a
+        render, the value reaches the processor before it is prepared, as a project's saved
+        settings do in a DAW, so the render starts at it instead of ramping towards it. */
     void setParameter (const juce::String& key, const juce::String& valueText);
 
     /** Mono in/mono out or stereo in/stereo out; throws HostError if the plug-in refuses. */
