@@ -1,6 +1,5 @@
 #include "AllocationCounter.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -18,13 +17,14 @@ extern "C"
 
 namespace
 {
-std::atomic<int> activeCounters { 0 };
-std::atomic<long> allocations { 0 };
+// Per thread: processors run a watchdog thread beside the one being measured.
+thread_local int activeCounters = 0;
+thread_local long allocations = 0;
 
 void noteAllocation() noexcept
 {
-    if (activeCounters.load (std::memory_order_relaxed) > 0)
-        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (activeCounters > 0)
+        ++allocations;
 }
 
 void* allocate (std::size_t size)
@@ -82,12 +82,9 @@ void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept {
 
 namespace kelm::test
 {
-ScopedAllocationCount::ScopedAllocationCount() : countAtStart (allocations.load())
-{
-    activeCounters.fetch_add (1);
-}
+ScopedAllocationCount::ScopedAllocationCount() : countAtStart (allocations) { ++activeCounters; }
 
-ScopedAllocationCount::~ScopedAllocationCount() { activeCounters.fetch_sub (1); }
+ScopedAllocationCount::~ScopedAllocationCount() { --activeCounters; }
 
-long ScopedAllocationCount::count() const { return allocations.load() - countAtStart; }
+long ScopedAllocationCount::count() const { return allocations - countAtStart; }
 } // namespace kelm::test

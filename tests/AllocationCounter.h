@@ -2,9 +2,9 @@
 
 namespace kelm::test
 {
-/** Counts heap allocations (operator new and the malloc family) made while an instance
-    lives. Only usable in a binary that links AllocationCounter.cpp, which replaces the global
-    allocation functions. */
+/** Counts the heap allocations (operator new and the malloc family) that the calling thread
+    makes while an instance lives. Only usable in a binary that links AllocationCounter.cpp,
+    which replaces the global allocation functions. */
 class ScopedAllocationCount
 {
 public:
