@@ -171,6 +171,29 @@ TEST_F (KelmhostCommand, RendersAnImpulseWithAPlot)
     EXPECT_EQ (image.getHeight(), 640);
 }
 
+TEST_F (KelmhostCommand, ImpulseComesBackOnceAfterTheDelayTime)
+{
+    const auto run = kelmhost ({ "render", bundle, "--impulse", "--set", "time=350", "--set", "mix=100", "--set",
+                                 "feedback=0", "--set", "tone=20000", "--sr", "48000", "--seconds", "1", "--out",
+                                 out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto reader = readWav (out);
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> rendered (2, (int) reader->lengthInSamples);
+    reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, true);
+
+    constexpr int echoAt = 16800; // 350 ms at 48 kHz
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_LT (rendered.getMagnitude (channel, 0, echoAt), 1.0e-6f) << "nothing before the echo";
+        EXPECT_GT (std::abs (rendered.getSample (channel, echoAt)), 0.5f) << "the echo starts at 350 ms";
+        const auto afterEcho = echoAt + 4800;
+        EXPECT_LT (rendered.getMagnitude (channel, afterEcho, rendered.getNumSamples() - afterEcho), 1.0e-3f)
+            << "no second repeat without feedback";
+    }
+}
+
 TEST_F (KelmhostCommand, RendersTheDemoInStereoAndAMonoFileInMono)
 {
     ASSERT_EQ (kelmhost ({ "render", bundle, "--out", out.getFullPathName(), "--seconds", "2" }).exitCode, 0);
