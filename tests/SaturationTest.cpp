@@ -1,3 +1,4 @@
+#include "plugins/delay/FloatPair.h"
 #include "plugins/delay/Saturation.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 namespace
 {
+using kelm::plugins::kelmdelay::FloatPair;
 using kelm::plugins::kelmdelay::fastTanh;
 using kelm::plugins::kelmdelay::saturate;
 
@@ -38,25 +40,56 @@ Deviation compareBitPatterns (std::uint64_t first, std::uint64_t end)
     return result;
 }
 
-// Every one of the 2^32 float bit patterns: zeros, subnormals, huge values, infinities, NaNs.
-TEST (Saturation, FastTanhMatchesStdTanhForEveryFloat)
+/** How many floats a paired fastTanh gives other bits for than the float one (any NaN counts as
+    the same). Patterns go in pairs: an even one in the left lane, the next odd one in the right. */
+std::uint64_t countPairMismatches (std::uint64_t first, std::uint64_t end)
+{
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    std::uint64_t mismatches = 0;
+    for (auto bits = first & ~std::uint64_t { 1 }; bits < end; bits += 2)
+    {
+        const std::uint32_t patterns[] = { (std::uint32_t) bits, (std::uint32_t) bits + 1 };
+        float x[2];
+        std::memcpy (x, patterns, sizeof x);
+        const auto pair = fastTanh (FloatPair (x[0], x[1]));
+        mismatches += (same (pair.left(), fastTanh (x[0])) ? 0 : 1) + (same (pair.right(), fastTanh (x[1])) ? 0 : 1);
+    }
+    return mismatches;
+}
+
+/** Runs compare over all 2^32 float bit patterns (zeros, subnormals, huge values, infinities,
+    NaNs), split into ranges across the cores; one result per range. */
+template <typename Compare>
+auto overEveryBitPattern (Compare compare)
 {
     constexpr std::uint64_t patterns = std::uint64_t { 1 } << 32;
     const auto threads = std::max (1u, std::thread::hardware_concurrency());
-    std::vector<Deviation> results (threads);
+    std::vector<decltype (compare (0, 0))> results (threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back ([&results, t, threads] {
-            results[t] = compareBitPatterns (patterns * t / threads, patterns * (t + 1) / threads);
+        workers.emplace_back ([&results, &compare, t, threads] {
+            results[t] = compare (patterns * t / threads, patterns * (t + 1) / threads);
         });
     for (auto& worker : workers)
         worker.join();
+    return results;
+}
 
-    for (const auto& result : results)
+TEST (Saturation, FastTanhMatchesStdTanhForEveryFloat)
+{
+    for (const auto& result : overEveryBitPattern (compareBitPatterns))
     {
         EXPECT_LE (result.largest, 1e-6);
         EXPECT_EQ (result.nanMismatches, 0u);
     }
+}
+
+// Both channels' saturation runs on pairs; each lane must be the float function, so the bound
+// above holds for it too.
+TEST (Saturation, PairedFastTanhEqualsTheFloatOneForEveryFloat)
+{
+    for (const auto mismatches : overEveryBitPattern (countPairMismatches))
+        EXPECT_EQ (mismatches, 0u);
 }
 
 TEST (Saturation, DriveAndBlendShapeTheCurve)

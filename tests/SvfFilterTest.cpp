@@ -6,6 +6,7 @@
 
 namespace
 {
+using kelm::plugins::kelmdelay::FloatPair;
 using kelm::plugins::kelmdelay::SvfFilter;
 
 /** Steady-state gain of one channel for a sine of the given frequency. */
@@ -63,5 +64,28 @@ TEST (SvfFilter, ChannelsKeepTheirOwnStateUntilReset)
 
     filter.reset (48000.0);
     EXPECT_EQ (filter.processSample (0, 0.0f), 0.0f);
+}
+
+// The engine filters both channels at once; that must give exactly what each channel alone gives.
+TEST (SvfFilter, PairedStepEqualsEachChannelsOwnStep)
+{
+    for (const auto type : { SvfFilter::Type::lowPass, SvfFilter::Type::highPass })
+    {
+        SvfFilter paired, single;
+        for (auto* filter : { &paired, &single })
+        {
+            filter->setType (type);
+            filter->setCutoff (3000.0f);
+            filter->reset (44100.0);
+        }
+        for (int i = 0; i < 2000; ++i)
+        {
+            const auto x = (float) std::sin (0.05 * i) + (i == 500 ? 4.0f : 0.0f);
+            const auto y = (float) std::cos (0.31 * i);
+            const auto pair = paired.processPair (FloatPair (x, y));
+            ASSERT_EQ (pair.left(), single.processSample (0, x)) << (int) type << " at " << i;
+            ASSERT_EQ (pair.right(), single.processSample (1, y)) << (int) type << " at " << i;
+        }
+    }
 }
 } // namespace

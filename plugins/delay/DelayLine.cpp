@@ -24,6 +24,23 @@ void DelayLine::prepare (double sampleRate, double maxSeconds)
     aim (currentPosition, current);
 }
 
+std::optional<DelayLine::RestingPair> DelayLine::restingPair (DelayLine& left, DelayLine& right) noexcept
+{
+    const auto resting = [] (const DelayLine& line) {
+        return ! line.buffer.empty() && line.fadePosition < 0 && line.current == line.target;
+    };
+    if (resting (left) && resting (right) && left.length == right.length && left.writeIndex == right.writeIndex
+        && left.current == right.current)
+        return RestingPair (left, right);
+    return std::nullopt;
+}
+
+DelayLine::RestingPair::RestingPair (DelayLine& l, DelayLine& r) noexcept
+    : leftLine (l), rightLine (r), left (l.buffer.data()), right (r.buffer.data()), length (l.length),
+      writeIndex (l.writeIndex), position (l.currentPosition)
+{
+}
+
 float DelayLine::crossfadeStep (float distance) noexcept
 {
     if (fadePosition < 0)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "FloatPair.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kelm::plugins::kelmdelay
@@ -56,6 +59,14 @@ public:
 
     void setTarget (float samples) noexcept { target = samples; }
 
+    class RestingPair;
+
+    /** Two lines resting in step: the same length and write index, no crossfade, both on the same
+        read position and already at their target. They stay so while both are pushed every
+        sample and keep their target, so a block can run them as one RestingPair; nothing when
+        they are not in step. */
+    static std::optional<RestingPair> restingPair (DelayLine& left, DelayLine& right) noexcept;
+
     int getLength() const noexcept { return length; }
     int getFadeLength() const noexcept { return fadeLength; }
 
@@ -87,17 +98,25 @@ private:
                              -(f + 1.0f) * f * (f - 2.0f) / 2.0f, f * (f + 1.0f) * (f - 1.0f) / 6.0f };
     }
 
-    float readAt (const ReadPosition& position) const noexcept
+    /** The four-point read at a position from the write index, in the order the weights are
+        summed; sampleAt gives the sample (or pair of samples) at an index. */
+    template <typename SampleAt>
+    static auto interpolate (const ReadPosition& position, int writeIndex, int length, SampleAt sampleAt) noexcept
     {
-        const auto wrap = [this] (int index) { return index < 0 ? index + length : index; };
+        const auto wrap = [length] (int index) { return index < 0 ? index + length : index; };
         const auto base = wrap (writeIndex - position.whole);
-        const auto* samples = buffer.data();
         const auto& w = position.weights;
         // All four points lie before the wrap-around nearly always; skip the index checks then.
         if (base >= 3)
-            return w[0] * samples[base] + w[1] * samples[base - 1] + w[2] * samples[base - 2] + w[3] * samples[base - 3];
-        return w[0] * samples[base] + w[1] * samples[wrap (base - 1)] + w[2] * samples[wrap (base - 2)]
-               + w[3] * samples[wrap (base - 3)];
+            return w[0] * sampleAt (base) + w[1] * sampleAt (base - 1) + w[2] * sampleAt (base - 2) + w[3] * sampleAt (base - 3);
+        return w[0] * sampleAt (base) + w[1] * sampleAt (wrap (base - 1)) + w[2] * sampleAt (wrap (base - 2))
+               + w[3] * sampleAt (wrap (base - 3));
+    }
+
+    float readAt (const ReadPosition& position) const noexcept
+    {
+        const auto* samples = buffer.data();
+        return interpolate (position, writeIndex, length, [samples] (int index) { return samples[index]; });
     }
 
     /** Starts a crossfade or queues the request behind the running one, then fades one step. */
@@ -123,5 +142,44 @@ private:
         float outgoing, incoming;
     };
     std::vector<FadeGains> fadeGains;
+};
+
+/** Two delay lines resting in step, run together on working copies of their write index and read
+    position: one index update and one set of weights serve both, and nothing of them is re-read
+    from the lines after each store into the buffers. Call finish() after the last sample. */
+class DelayLine::RestingPair
+{
+public:
+    /** The same as push on each line. */
+    void push (FloatPair samples) noexcept
+    {
+        left[writeIndex] = samples.left();
+        right[writeIndex] = samples.right();
+        if (++writeIndex == length)
+            writeIndex = 0;
+    }
+
+    /** The same as nextSample on each line. */
+    FloatPair nextSample() const noexcept
+    {
+        const auto* l = left;
+        const auto* r = right;
+        return interpolate (position, writeIndex, length, [l, r] (int index) { return FloatPair (l[index], r[index]); });
+    }
+
+    /** Hands the advanced write index back to both lines. */
+    void finish() noexcept { leftLine.writeIndex = rightLine.writeIndex = writeIndex; }
+
+private:
+    friend class DelayLine;
+    RestingPair (DelayLine& leftLine, DelayLine& rightLine) noexcept;
+
+    DelayLine& leftLine;
+    DelayLine& rightLine;
+    float* left;
+    float* right;
+    int length;
+    int writeIndex;
+    ReadPosition position;
 };
 } // namespace kelm::plugins::kelmdelay

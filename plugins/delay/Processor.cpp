@@ -22,9 +22,6 @@ namespace
 
     constexpr float butterworthQ = 0.70710677f;
     constexpr double primingSeconds = 0.05;
-
-    // A NaN or infinity from the host would circulate in the feedback loop for ever.
-    float silenceIfNotFinite (float sample) noexcept { return std::isfinite (sample) ? sample : 0.0f; }
 } // namespace
 
 Processor::Processor()
@@ -110,45 +107,69 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 
 void Processor::runEngine (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept
 {
+    // Lines that rest on their target run as one pair: one index, one set of weights.
+    if (auto lines = DelayLine::restingPair (delayLeft, delayRight))
+    {
+        runSamples (buffer, pingPong, [&lines] (FloatPair lineInputs) {
+            lines->push (lineInputs);
+            return lines->nextSample();
+        });
+        lines->finish();
+        return;
+    }
+    runSamples (buffer, pingPong, [this] (FloatPair lineInputs) {
+        delayLeft.push (lineInputs.left());
+        delayRight.push (lineInputs.right());
+        const auto tapLeft = delayLeft.nextSample();
+        return FloatPair (tapLeft, delayRight.nextSample());
+    });
+}
+
+template <typename DelayStep>
+void Processor::runSamples (juce::AudioBuffer<float>& buffer, bool pingPong, DelayStep delayStep) noexcept
+{
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
     // Working copies: stores into the lines and the block might alias the members, which would
-    // push every filter state and gain through memory on every sample.
+    // push every filter state, gain and wet sample through memory on every sample.
     auto tone = toneFilter;
     auto lowCut = lowCutFilter;
+    auto feedback = feedbackGain;
+    auto mix = mixAmount;
+    FloatPair wet (wetLeft, wetRight);
     const auto drive = saturationDrive;
     const auto blend = saturationBlend;
     // With the prepared drive and blend of 1 the curve is exactly tanh; skip the blend then.
     const auto plainTanh = drive == 1.0f && blend == 1.0f;
-    const auto wet = [&] (int channel, float tap) {
-        const auto filtered = lowCut.processSample (channel, tone.processSample (channel, tap));
-        return plainTanh ? fastTanh (filtered) : saturate (filtered, drive, blend);
-    };
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const auto inL = left[i];
-        const auto inR = right != nullptr ? right[i] : inL;
-        const auto lineL = silenceIfNotFinite (inL);
-        const auto lineR = silenceIfNotFinite (inR);
-        const auto fb = feedbackGain.getNextValue();
+        const FloatPair in (left[i], right != nullptr ? right[i] : left[i]);
+        // A NaN or infinity from the host would circulate in the feedback loop for ever.
+        const auto lineIn = finiteOrZero (in);
+        const auto fb = feedback.getNextValue();
 
         // Ping-pong sums the input into the left line, feeds the left repeats through the right
         // line and only the right line's output back into the left one.
-        delayLeft.push (pingPong ? 0.5f * (lineL + lineR) + fb * wetRight : lineL + fb * wetLeft);
-        delayRight.push (pingPong ? wetLeft : lineR + fb * wetRight);
+        const auto lineInputs = pingPong ? joinLanes (0.5f * (lineIn + swapLanes (lineIn)) + fb * swapLanes (wet), swapLanes (wet))
+                                         : lineIn + fb * wet;
+        const auto filtered = lowCut.processPair (tone.processPair (delayStep (lineInputs)));
+        wet = plainTanh ? fastTanh (filtered)
+                        : FloatPair (saturate (filtered.left(), drive, blend), saturate (filtered.right(), drive, blend));
 
-        wetLeft = wet (0, delayLeft.nextSample());
-        wetRight = wet (1, delayRight.nextSample());
-
-        const auto m = mixAmount.getNextValue();
-        left[i] = (1.0f - m) * inL + m * wetLeft;
+        const auto m = mix.getNextValue();
+        const auto out = (1.0f - m) * in + m * wet;
+        left[i] = out.left();
         if (right != nullptr)
-            right[i] = m * wetRight + (1.0f - m) * inR;
+            right[i] = out.right();
     }
     toneFilter = tone;
     lowCutFilter = lowCut;
+    feedbackGain = feedback;
+    mixAmount = mix;
+    wetLeft = wet.left();
+    wetRight = wet.right();
 }
 
 void Processor::readHostTempo()

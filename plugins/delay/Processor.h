@@ -50,6 +50,8 @@ private:
     void updateToneFilter() noexcept;
     bool isBypassed() const noexcept;
     void runEngine (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
+    template <typename DelayStep>
+    void runSamples (juce::AudioBuffer<float>& buffer, bool pingPong, DelayStep delayStep) noexcept;
 
     MeterLevels inputLevels;
     MeterLevels outputLevels;

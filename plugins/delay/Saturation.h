@@ -5,16 +5,20 @@
 namespace kelm::plugins::kelmdelay
 {
 /** tanh in single precision within 1e-6 of std::tanh for every float, NaN included, at a
-    fraction of its cost: a rational minimax fit on ±7.9053, where tanh is 1 to within 3e-7. */
-inline float fastTanh (float x) noexcept
+    fraction of its cost: a rational minimax fit on ±7.9053, where tanh is 1 to within 3e-7.
+    Value is float, or FloatPair for both channels at once with the same result per lane. */
+template <typename Value>
+Value fastTanh (Value x) noexcept
 {
     // std::max and std::min return their first argument when a comparison with NaN fails, so
     // NaN passes the clamp and comes out as NaN.
+    using std::max;
+    using std::min;
     constexpr float limit = 7.90531110763549805f;
-    const auto clamped = std::min (std::max (x, -limit), limit);
-    const auto x2 = clamped * clamped;
+    const Value clamped = min (max (x, Value (-limit)), Value (limit));
+    const Value x2 = clamped * clamped;
 
-    auto numerator = -2.76076847742355e-16f;
+    Value numerator = -2.76076847742355e-16f;
     numerator = numerator * x2 + 2.00018790482477e-13f;
     numerator = numerator * x2 - 8.60467152213735e-11f;
     numerator = numerator * x2 + 5.12229709037114e-08f;
@@ -22,7 +26,7 @@ inline float fastTanh (float x) noexcept
     numerator = numerator * x2 + 6.37261928875436e-04f;
     numerator = numerator * x2 + 4.89352455891786e-03f;
 
-    auto denominator = 1.19825839466702e-06f;
+    Value denominator = 1.19825839466702e-06f;
     denominator = denominator * x2 + 1.18534705686654e-04f;
     denominator = denominator * x2 + 2.26843463243900e-03f;
     denominator = denominator * x2 + 4.89352518554385e-03f;

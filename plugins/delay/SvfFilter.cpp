@@ -7,7 +7,7 @@ namespace kelm::plugins::kelmdelay
 void SvfFilter::reset (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    state = {};
+    state = State {};
     update();
 }
 

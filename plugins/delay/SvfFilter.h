@@ -1,7 +1,6 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include "FloatPair.h"
 
 namespace kelm::plugins::kelmdelay
 {
@@ -29,24 +28,39 @@ public:
 
     float processSample (int channel, float x) noexcept
     {
-        auto& [ic1, ic2] = state[(std::size_t) channel];
-        const auto u = x - ic2;
-        const auto band = a1 * ic1 + a2 * u;
-        const auto low = ic2 + a2 * ic1 + a3 * u;
+        auto ic1 = channel == 0 ? state.ic1.left() : state.ic1.right();
+        auto ic2 = channel == 0 ? state.ic2.left() : state.ic2.right();
+        const auto y = step (x, ic1, ic2);
+        state.ic1 = channel == 0 ? FloatPair (ic1, state.ic1.right()) : FloatPair (state.ic1.left(), ic1);
+        state.ic2 = channel == 0 ? FloatPair (ic2, state.ic2.right()) : FloatPair (state.ic2.left(), ic2);
+        return y;
+    }
+
+    /** Both channels in one step: left in channel 0, right in channel 1, the same results as
+        processSample on each. */
+    FloatPair processPair (FloatPair x) noexcept { return step (x, state.ic1, state.ic2); }
+
+private:
+    template <typename Value>
+    Value step (Value x, Value& ic1, Value& ic2) const noexcept
+    {
+        const Value u = x - ic2;
+        const Value band = a1 * ic1 + a2 * u;
+        const Value low = ic2 + a2 * ic1 + a3 * u;
         ic1 = 2.0f * band - ic1;
         ic2 = 2.0f * low - ic2;
         // m0 x + m1 band + m2 low with the mixing weights of each type filled in.
         return type == Type::lowPass ? low : x - k * band - low;
     }
 
-private:
-    struct ChannelState
+    /** Integrator states, one lane per channel. */
+    struct State
     {
-        float ic1 = 0.0f;
-        float ic2 = 0.0f;
+        FloatPair ic1 { 0.0f };
+        FloatPair ic2 { 0.0f };
     };
 
-    std::array<ChannelState, 2> state {};
+    State state;
     double sampleRate = 44100.0;
     Type type = Type::lowPass;
     float cutoff = 1000.0f;
