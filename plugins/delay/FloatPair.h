@@ -22,7 +22,7 @@ public:
     /** Both lanes the same; lets float constants take part in pair arithmetic. */
     FloatPair (float both) noexcept
 #if KELM_FLOAT_PAIR_SSE2
-        : lanes (_mm_set1_ps (both))
+        : lanes (broadcast (both))
 #else
         : l (both), r (both)
 #endif
@@ -67,6 +67,17 @@ public:
 
 private:
     FloatPair (__m128 both) noexcept : lanes (both) {}
+
+    static __m128 broadcast (float both) noexcept
+    {
+#if defined(__GNUC__)
+        // A constant with unequal lanes stays a 16-byte constant that arithmetic reads straight
+        // from memory; a uniform one would be broadcast from a single float on every use.
+        if (__builtin_constant_p (both))
+            return _mm_setr_ps (both, both, 0.0f, 0.0f);
+#endif
+        return _mm_set1_ps (both);
+    }
 
     __m128 lanes; // left, right, and two lanes nobody reads
 #else
