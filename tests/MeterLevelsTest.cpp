@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using kelm::plugins::kelmdelay::MeterLevels;
@@ -43,5 +45,19 @@ TEST (MeterLevels, ClipsAboveFullScaleAndMeasuresOnlyPresentChannels)
     silent.measure (cleared);
     EXPECT_EQ (silent.peak[0].load(), 0.0f);
     EXPECT_EQ (silent.rms[0].load(), 0.0f);
+}
+
+// A NaN from the host must not hide the loud samples around it.
+TEST (MeterLevels, PeakIgnoresNaNButKeepsTheSamplesAroundIt)
+{
+    for (const auto nanAt : { 0, 5, 200, 478, 479 })
+    {
+        auto block = sine (2, 0.2f);
+        block.setSample (0, 7, -0.9f);
+        block.setSample (0, nanAt, std::numeric_limits<float>::quiet_NaN());
+        MeterLevels levels;
+        levels.measure (block);
+        EXPECT_EQ (levels.peak[0].load(), 0.9f) << "NaN at " << nanAt;
+    }
 }
 } // namespace

@@ -1,5 +1,8 @@
 #include "MeterLevels.h"
 
+#include "FloatPair.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -15,19 +18,52 @@ namespace
         }
     }
 
-    float rootMeanSquare (const float* samples, int count) noexcept
+    struct ChannelLevels
     {
-        // Two interleaved sums: the compiler can then square and add pairs of samples at once.
+        float peak = 0.0f;
+        float rms = 0.0f;
+    };
+
+    /** Peak and RMS of one channel in one pass. The squares are summed in double precision as
+        two interleaved sums (even and odd samples), added at the end; a NaN sample never
+        raises the peak. */
+    ChannelLevels measureChannel (const float* samples, int count) noexcept
+    {
+        float peak = 0.0f;
         double even = 0.0, odd = 0.0;
         int i = 0;
+#if KELM_FLOAT_PAIR_SSE2
+        // Four samples a step: one register of magnitudes, the even and odd sums side by side.
+        const auto signBit = _mm_set1_ps (-0.0f);
+        auto peaks = _mm_setzero_ps();
+        auto sums = _mm_setzero_pd();
+        for (; i + 3 < count; i += 4)
+        {
+            const auto x = _mm_loadu_ps (samples + i);
+            peaks = _mm_max_ps (_mm_andnot_ps (signBit, x), peaks);
+            const auto front = _mm_cvtps_pd (x);
+            const auto back = _mm_cvtps_pd (_mm_movehl_ps (x, x));
+            sums = _mm_add_pd (sums, _mm_mul_pd (front, front));
+            sums = _mm_add_pd (sums, _mm_mul_pd (back, back));
+        }
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, peaks);
+        peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+        even = _mm_cvtsd_f64 (sums);
+        odd = _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
+#endif
         for (; i + 1 < count; i += 2)
         {
+            peak = std::max (std::max (peak, std::abs (samples[i])), std::abs (samples[i + 1]));
             even += (double) samples[i] * (double) samples[i];
             odd += (double) samples[i + 1] * (double) samples[i + 1];
         }
         if (i < count)
+        {
+            peak = std::max (peak, std::abs (samples[i]));
             even += (double) samples[i] * (double) samples[i];
-        return (float) std::sqrt ((even + odd) / count);
+        }
+        return { peak, count > 0 ? (float) std::sqrt ((even + odd) / count) : 0.0f };
     }
 } // namespace
 
@@ -37,12 +73,11 @@ void MeterLevels::measure (const juce::AudioBuffer<float>& block) noexcept
     const auto cleared = block.hasBeenCleared();
     for (int channel = 0; channel < juce::jmin (block.getNumChannels(), 2); ++channel)
     {
-        const auto magnitude = cleared ? 0.0f : block.getMagnitude (channel, 0, samples);
-        const auto blockRms = (cleared || samples == 0) ? 0.0f : rootMeanSquare (block.getReadPointer (channel), samples);
+        const auto levels = cleared ? ChannelLevels {} : measureChannel (block.getReadPointer (channel), samples);
 
-        raiseTo (peak[(std::size_t) channel], magnitude);
-        raiseTo (rms[(std::size_t) channel], blockRms);
-        if (magnitude > 1.0f)
+        raiseTo (peak[(std::size_t) channel], levels.peak);
+        raiseTo (rms[(std::size_t) channel], levels.rms);
+        if (levels.peak > 1.0f)
             clip.store (true, std::memory_order_relaxed);
     }
 }
