@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "FactoryPresets.h"
 #include "ParameterLayout.h"
 
 namespace kelm::plugins::kelmdelay
@@ -20,7 +21,7 @@ namespace
 } // namespace
 
 Processor::Processor()
-    : ProcessorBase (delayInfo(), params::createLayout())
+    : ProcessorBase (delayInfo(), params::createLayout(), makeFactoryPresets())
 {
     auto& parameters = getStateManager().parameters;
     raw = { bind (parameters, params::ids::time),     bind (parameters, params::ids::sync),
