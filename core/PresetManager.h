@@ -57,7 +57,7 @@ public:
 
     /** Larger files are refused: a preset is a few hundred bytes, and JUCE's XML parser slows
         down sharply with many distinct names. */
-    static constexpr size_t maxFileBytes = 64 * 1024;
+    static constexpr size_t maxFileBytes = 32 * 1024;
 
     /** Files with more tags are refused, since JUCE's XML parser nests one call per element and
         a deep file would run out of stack. */

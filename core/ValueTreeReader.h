@@ -24,7 +24,7 @@ public:
     static juce::ValueTree read (const void* data, size_t sizeInBytes);
 
     static constexpr int maxDepth = 32;
-    static constexpr int maxItems = 4096;
+    static constexpr int maxItems = 1024;
 
 private:
     ValueTreeReader (const void* data, size_t sizeInBytes);
