@@ -16,6 +16,17 @@ namespace
         const auto* text = static_cast<const char*> (bytes.getData());
         return std::count (text, text + bytes.getSize(), '<') > PresetManager::maxTags;
     }
+
+    // Markup that a preset never holds and that JUCE's parser never finishes: entities declared
+    // in a document type may refer to themselves, and a processing instruction followed by text
+    // inside an element makes it loop for ever.
+    bool hasMarkupThatHangsTheParser (const juce::String& text)
+    {
+        const auto trimmed = text.trimStart();
+        const auto afterDeclaration = trimmed.startsWith ("<?xml") ? trimmed.fromFirstOccurrenceOf ("?>", false, false)
+                                                                   : trimmed;
+        return text.containsIgnoreCase ("<!DOCTYPE") || afterDeclaration.contains ("<?");
+    }
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree, juce::String name,
@@ -154,14 +165,8 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::Fil
     if (bytes.getSize() > maxFileBytes || hasTooManyTags (bytes))
         return nullptr;
 
-    auto text = juce::MemoryInputStream (bytes, false).readEntireStreamAsString();
-
-    // Entities declared in a document type can refer to themselves, which JUCE's parser follows
-    // without end; a preset never declares one.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return nullptr;
-
-    return juce::XmlDocument::parse (text);
+    const auto text = juce::MemoryInputStream (bytes, false).readEntireStreamAsString();
+    return hasMarkupThatHangsTheParser (text) ? nullptr : juce::XmlDocument::parse (text);
 }
 
 juce::Array<juce::RangedAudioParameter*> PresetManager::getRangedParameters() const

@@ -252,6 +252,8 @@ TEST_F (Presets, UnreadableOrHostileFilesNeverCrash)
         { "huge", huge, false, 77.0f },
         { "self-referencing entity",
           "<!DOCTYPE p [<!ENTITY a \"&a;\">]><PARAMS><PARAM id=\"mix\" value=\"&a;\"/></PARAMS>", false, 77.0f },
+        { "processing instruction before text, found by fuzzing",
+          "<?xml version=\"1.0\"?><PARAMS><?x?>text<PARAM id=\"mix\" value=\"50\"/></PARAMS>", false, 77.0f },
         { "non-numeric value", R"(<PARAMS><PARAM id="mix" value="loud"/></PARAMS>)", true, 0.0f },
         { "value with a unit", R"(<PARAMS><PARAM id="mix" value="60 %"/></PARAMS>)", true, 60.0f },
         { "out of range", R"(<PARAMS><PARAM id="mix" value="250"/></PARAMS>)", true, 100.0f },

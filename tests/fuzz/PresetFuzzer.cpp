@@ -13,19 +13,24 @@ struct Harness
 {
     Harness()
     {
-        // Keep the user's own presets out of reach.
-        setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+        // Keep the user's own presets out of reach. The folder exists before the clean-up is
+        // registered, so it is still there when the clean-up runs.
+        setenv ("XDG_CONFIG_HOME", configHome().getFullPathName().toRawUTF8(), 1);
+        std::atexit ([] { configHome().deleteRecursively(); });
         presetFile = processor.getPresetManager().getPresetDirectory().getChildFile (
             juce::String (presetName) + kelm::core::PresetManager::fileExtension);
         presetFile.getParentDirectory().createDirectory();
         processor.getBypassParameter()->setValueNotifyingHost (1.0f);
     }
 
-    ~Harness() { configHome.deleteRecursively(); }
+    static const juce::File& configHome()
+    {
+        static const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                       .getNonexistentChildFile ("kelm-preset-fuzz-", "", false);
+        return folder;
+    }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File configHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("kelm-preset-fuzz-", "", false);
     kelm::plugins::kelmdelay::Processor processor;
     juce::File presetFile;
 };
@@ -33,7 +38,8 @@ struct Harness
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static Harness harness;
+    // Never destroyed: JUCE's shutdown at exit would run after its own statics are gone.
+    static auto& harness = *new Harness();
     harness.presetFile.replaceWithData (data, size);
     harness.processor.getPresetManager().loadPreset (presetName);
 

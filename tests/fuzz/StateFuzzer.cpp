@@ -7,11 +7,13 @@
 
 namespace
 {
+// Never destroyed: JUCE's shutdown at exit would run after its own statics are gone.
 kelm::plugins::kelmdelay::Processor& processor()
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;
-    static kelm::plugins::kelmdelay::Processor instance;
-    return instance;
+    static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new kelm::plugins::kelmdelay::Processor();
+    juce::ignoreUnused (juce);
+    return *instance;
 }
 } // namespace
 
