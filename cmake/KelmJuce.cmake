@@ -13,9 +13,11 @@ set(KELM_JUCE_CONFIG
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
-# Debian builds JUCE against the system's image and compression libraries.
+# Debian builds JUCE against the system's image, compression and audio codec libraries (the
+# audio codecs are needed by whatever reads or writes audio files, such as kelmhost).
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(KELM_SYSTEM_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+pkg_check_modules(KELM_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+    libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
 
 add_library(kelm_juce STATIC)
 target_link_libraries(kelm_juce

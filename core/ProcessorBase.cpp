@@ -1,5 +1,6 @@
 #include "ProcessorBase.h"
 
+#include "DiagnosticLogger.h"
 #include "ParameterFactory.h"
 
 namespace kelm::core
@@ -24,14 +25,25 @@ ProcessorBase::ProcessorBase (ProcessorInfo description, juce::AudioProcessorVal
       presetManager (stateManager.parameters, info.name, std::move (factoryPresets))
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.parameters.getParameter ("bypass"));
+
+    auto& diagnostics = DiagnosticLogger::instance();
+    diagnostics.nameLogAfter (info.name.toStdString());
+    diagnostics.processorCreated();
+    diagnostics.log ("processor CTOR %s v%s", info.name.toRawUTF8(), info.version.toRawUTF8());
 }
 
-ProcessorBase::~ProcessorBase() = default;
+ProcessorBase::~ProcessorBase()
+{
+    auto& diagnostics = DiagnosticLogger::instance();
+    diagnostics.log ("processor DTOR %s", info.name.toRawUTF8());
+    diagnostics.processorDestroyed();
+}
 
 const juce::String ProcessorBase::getName() const { return info.name; }
 
 void ProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    DiagnosticLogger::instance().log ("prepareToPlay sr=%.0f block=%d", sampleRate, samplesPerBlock);
     maxBlockSize = juce::jmax (1, samplesPerBlock);
     prepareDsp (sampleRate, maxBlockSize);
     prepared = true;
@@ -46,6 +58,7 @@ void ProcessorBase::releaseResources()
 void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+    DiagnosticLogger::instance().beatAudio();
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();

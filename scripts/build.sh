@@ -16,4 +16,3 @@ cp -r "$bundle" "$install_dir/"
 echo "Installed $install_dir/KelmDelay.vst3"
 
 "$build/tools/kelmhost/kelmhost" render "$install_dir/KelmDelay.vst3" --out "$root/demo.wav"
-echo "Rendered the demo to $root/demo.wav"

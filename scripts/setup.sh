@@ -6,10 +6,11 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
-    libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev zlib1g-dev libasound2-dev
+    libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fontconfig-config fonts-dejavu-core
     clang libclang-rt-14-dev valgrind gdb
+    libunwind-dev
 )
 
 missing=()

@@ -8,5 +8,8 @@ build="${KELM_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELM_BUILD_TESTS=ON
 cmake --build "$build" -j"$(nproc)"
 
+# The diagnostics' threads under ThreadSanitizer, in a build of their own.
+"$root/scripts/tsan.sh"
+
 # GUI code needs a display; a private virtual one keeps tests independent of the desktop.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

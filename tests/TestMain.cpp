@@ -1,3 +1,5 @@
+#include "hosting/LenientXErrors.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -7,5 +9,6 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     const juce::ScopedJuceInitialiser_GUI juce;
+    kelm::hosting::installLenientXErrorHandler();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,271 @@
+#include "DiagnosticsSandbox.h"
+#include "core/DiagnosticLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include <unistd.h>
+
+// Outside the anonymous namespace and never inlined, so the stack listing and gdb can name it.
+namespace kelm_test
+{
+[[gnu::noinline]] void holdUiFrozen (int milliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    asm volatile ("" ::: "memory"); // keeps the frame: nothing to tail-call away
+}
+} // namespace kelm_test
+
+// Each test runs in a process of its own (see DiagnosticsSandbox).
+namespace
+{
+using kelm::core::DiagnosticLogger;
+using Lines = std::vector<DiagnosticsSandbox::LogLine>;
+using namespace std::chrono_literals;
+
+constexpr auto product = "KelmDelay";
+
+bool startsWith (const std::string& text, const std::string& prefix) { return text.rfind (prefix, 0) == 0; }
+
+std::size_t countStartingWith (const Lines& lines, const std::string& prefix)
+{
+    return (std::size_t) std::count_if (lines.begin(), lines.end(),
+                                        [&] (const auto& line) { return startsWith (line.message, prefix); });
+}
+
+std::set<unsigned long> threadsOfThisProcess()
+{
+    std::set<unsigned long> threads;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
+        threads.insert (std::stoul (entry.path().filename().string()));
+    return threads;
+}
+
+std::string runGdbOn (const std::filesystem::path& dump)
+{
+    const auto program = std::filesystem::read_symlink ("/proc/self/exe");
+    const auto command = "gdb -batch -nx -ex 'thread apply all bt' '" + program.string() + "' '" + dump.string()
+                         + "' 2>&1";
+    std::string output;
+    std::unique_ptr<FILE, int (*) (FILE*)> pipe (popen (command.c_str(), "r"), pclose);
+    std::array<char, 4096> chunk {};
+    while (pipe != nullptr && std::fgets (chunk.data(), (int) chunk.size(), pipe.get()) != nullptr)
+        output += chunk.data();
+    return output;
+}
+
+/** A stand-in host: a message thread that beats while an editor is open and then hangs, and
+    an audio thread that beats every few milliseconds. */
+class FrozenHost
+{
+public:
+    FrozenHost (bool editorOpen, int frozenMs)
+    {
+        auto& logger = DiagnosticLogger::instance();
+        audio = std::thread ([this, &logger] {
+            while (! stopAudio)
+            {
+                logger.beatAudio();
+                std::this_thread::sleep_for (5ms);
+            }
+        });
+        ui = std::thread ([&logger, editorOpen, frozenMs] {
+            if (editorOpen)
+                logger.editorOpened();
+            logger.beatUi();
+            kelm_test::holdUiFrozen (frozenMs);
+            logger.beatUi();
+            if (editorOpen)
+                logger.editorClosed();
+        });
+    }
+
+    ~FrozenHost() { finish(); }
+
+    void finish()
+    {
+        if (ui.joinable())
+            ui.join();
+        stopAudio = true;
+        if (audio.joinable())
+            audio.join();
+    }
+
+private:
+    std::atomic<bool> stopAudio { false };
+    std::thread audio, ui;
+};
+
+/** The process as the watchdog sees it: one processor alive while the host runs. */
+struct WatchdogFixture : testing::Test
+{
+    DiagnosticsSandbox sandbox;
+    DiagnosticLogger& logger = DiagnosticLogger::instance();
+
+    void startProcessor (DiagnosticLogger::WatchdogTiming timing = {})
+    {
+        logger.setWatchdogTiming (timing);
+        logger.nameLogAfter (product);
+        logger.processorCreated();
+    }
+};
+
+TEST_F (WatchdogFixture, RunsFromTheFirstProcessorToTheLast)
+{
+    startProcessor();
+    logger.processorCreated();
+    logger.processorDestroyed();
+    EXPECT_EQ (countStartingWith (sandbox.logLines (product), "watchdog stopped"), 0u);
+
+    logger.processorDestroyed();
+    const auto lines = sandbox.logLines (product);
+    EXPECT_EQ (countStartingWith (lines, "watchdog started"), 1u);
+    ASSERT_FALSE (lines.empty());
+    EXPECT_EQ (lines.back().message, "watchdog stopped");
+
+    // A later processor gets a watchdog of its own.
+    logger.processorCreated();
+    logger.processorDestroyed();
+    EXPECT_EQ (countStartingWith (sandbox.logLines (product), "watchdog started"), 2u);
+}
+
+struct QuietCase
+{
+    const char* name;
+    bool editorOpen;
+    int frozenMs;
+};
+
+void PrintTo (const QuietCase& quietCase, std::ostream* out) { *out << quietCase.name; }
+
+class QuietFreeze : public WatchdogFixture, public testing::WithParamInterface<QuietCase>
+{
+};
+
+TEST_P (QuietFreeze, IsNotReported)
+{
+    startProcessor();
+    FrozenHost host (GetParam().editorOpen, GetParam().frozenMs);
+    host.finish();
+    logger.processorDestroyed();
+
+    const auto lines = sandbox.logLines (product);
+    EXPECT_EQ (countStartingWith (lines, "!!!"), 0u);
+    EXPECT_EQ (countStartingWith (lines, "--- Stack"), 0u);
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (sandbox.diagFolder()), {}), 1) << "a dump was written";
+}
+
+INSTANTIATE_TEST_SUITE_P (Freeze, QuietFreeze,
+                          testing::Values (QuietCase { "ShortHangWithEditor", true, 4000 },
+                                           QuietCase { "LongHangWithoutEditor", false, 8000 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
+{
+    startProcessor();
+    std::set<unsigned long> threadsDuringFreeze;
+    {
+        FrozenHost host (true, 8000);
+        std::this_thread::sleep_for (2s);
+        threadsDuringFreeze = threadsOfThisProcess();
+    }
+    logger.processorDestroyed();
+
+    const auto lines = sandbox.logLines (product);
+    EXPECT_EQ (countStartingWith (lines, "editor OPEN  (now 1)"), 1u);
+    EXPECT_EQ (countStartingWith (lines, "editor CLOSE (now 0)"), 1u);
+    ASSERT_EQ (countStartingWith (lines, "!!! FREEZE DETECTED"), 1u);
+    const auto freeze = std::find_if (lines.begin(), lines.end(),
+                                      [] (const auto& l) { return startsWith (l.message, "!!! FREEZE"); });
+    unsigned long long uiAge = 0, audioAge = 0;
+    int editors = 0;
+    ASSERT_EQ (std::sscanf (freeze->message.c_str(),
+                            "!!! FREEZE DETECTED: UI-Thread seit %llu ms ohne Herzschlag (Audio vor %llu ms, Editoren %d)",
+                            &uiAge, &audioAge, &editors),
+               3);
+    EXPECT_GT (uiAge, 5000u);
+    EXPECT_LT (uiAge, 7500u);
+    EXPECT_LT (audioAge, 1000u);
+    EXPECT_EQ (editors, 1);
+
+    const auto watchdog = std::find_if (lines.begin(), lines.end(),
+                                        [] (const auto& l) { return l.message == "watchdog started"; })
+                              ->thread;
+    std::set<unsigned long> listed;
+    std::string uiListing;
+    for (auto line = freeze + 1; line != lines.end() && startsWith (line->message, "--- Stack Thread "); )
+    {
+        const auto thread = std::stoul (line->message.substr (17));
+        EXPECT_TRUE (listed.insert (thread).second) << "listed twice: " << thread;
+        std::string listing;
+        int frames = 0;
+        for (++line; line != lines.end() && startsWith (line->message, "    "); ++line, ++frames)
+            listing += line->message + "\n";
+        EXPECT_GE (frames, 1);
+        EXPECT_LE (frames, 40);
+        if (listing.find ("kelm_test::holdUiFrozen(int) +0x") != std::string::npos)
+            uiListing = listing;
+    }
+    auto expected = threadsDuringFreeze;
+    expected.erase (watchdog);
+    EXPECT_EQ (listed, expected);
+    EXPECT_EQ (listed.count (watchdog), 0u);
+    EXPECT_FALSE (uiListing.empty()) << "no listing names the blocked function";
+
+    const auto dumpLine = std::find_if (freeze, lines.end(), [] (const auto& l) { return startsWith (l.message, "Minidump: "); });
+    ASSERT_NE (dumpLine, lines.end());
+    const std::filesystem::path dump = dumpLine->message.substr (10);
+    EXPECT_EQ (dump.parent_path(), sandbox.diagFolder());
+    EXPECT_TRUE (startsWith (dump.filename().string(), "freeze-KelmDelay-" + std::to_string (getpid()) + "-"));
+    EXPECT_EQ (dump.extension(), ".dmp");
+    ASSERT_TRUE (std::filesystem::exists (dump));
+    EXPECT_EQ ((dumpLine + 1)->message, "!!! Freeze-Daten geschrieben");
+
+    // The blocked thread's backtrace runs from the C library's sleep, which gdb only names when
+    // the dump let it find the loaded libraries, up to the function that blocks.
+    const auto backtraces = runGdbOn (dump);
+    const auto blocked = backtraces.find ("in kelm_test::holdUiFrozen(int)");
+    ASSERT_NE (blocked, std::string::npos) << backtraces;
+    const auto threadStart = backtraces.rfind ("\nThread ", blocked);
+    ASSERT_NE (threadStart, std::string::npos) << backtraces;
+    EXPECT_NE (backtraces.substr (threadStart, blocked - threadStart).find ("nanosleep"), std::string::npos)
+        << backtraces;
+    EXPECT_EQ (backtraces.find ("warning:"), std::string::npos) << backtraces;
+}
+
+TEST_F (WatchdogFixture, ReportsOfOneLongFreezeKeepTheirSpacing)
+{
+    constexpr std::int64_t spacing = 1500;
+    startProcessor ({ 50, 300, spacing });
+    {
+        FrozenHost host (true, 3600);
+    }
+    logger.processorDestroyed();
+
+    std::vector<std::int64_t> reports;
+    const auto lines = sandbox.logLines (product);
+    for (const auto& line : lines)
+        if (startsWith (line.message, "!!! FREEZE DETECTED"))
+            reports.push_back (line.timeMs);
+    EXPECT_EQ (countStartingWith (lines, "!!! Freeze-Daten geschrieben"), reports.size());
+
+    // Natively three reports; a slow report (under a sanitizer) may leave room for two only.
+    ASSERT_GE (reports.size(), 2u);
+    EXPECT_LE (reports.size(), 3u);
+    for (std::size_t i = 1; i < reports.size(); ++i)
+    {
+        EXPECT_GE (reports[i] - reports[i - 1], spacing - 10); // the log clock and the tick count differ slightly
+        EXPECT_LT (reports[i] - reports[i - 1], 2 * spacing);
+    }
+}
+} // namespace

@@ -1,0 +1,148 @@
+#include "hosting/PluginModule.h"
+#include "plugins/delay/vst3/IPluginCompatibility.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/base/smartpointer.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+// What a host scanning the built module sees, asked through the module's own factory.
+namespace
+{
+using namespace Steinberg;
+using kelm::hosting::PluginModule;
+
+const juce::File bundle (KELM_DELAY_BUNDLE);
+
+struct ClassCase
+{
+    const char* category;
+    const char* subCategories;
+    std::uint8_t classId[16];
+};
+
+// Linux keeps the four 32-bit words of a class ID in plain big-endian order.
+const ClassCase expectedClasses[] = {
+    { "Audio Module Class", "Fx|Delay",
+      { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB, 'Z', 'o', 'l', 't', 'K', 'm', 'D', 'l' } },
+    { "Component Controller Class", "Fx|Delay",
+      { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD, 'Z', 'o', 'l', 't', 'K', 'm', 'D', 'l' } },
+    { "Plugin Compatibility Class", "",
+      { 0xAB, 0xCD, 0xEF, 0x01, 0xC0, 0xDE, 0xF0, 0x0D, 'Z', 'o', 'l', 't', 'K', 'm', 'D', 'l' } },
+};
+
+/** Collects what the compatibility object writes. */
+class StringStream : public IBStream
+{
+public:
+    std::string text;
+
+    tresult PLUGIN_API read (void*, int32, int32*) override { return kNotImplemented; }
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        text.append (static_cast<const char*> (buffer), (size_t) numBytes);
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek (int64, int32, int64*) override { return kNotImplemented; }
+    tresult PLUGIN_API tell (int64*) override { return kNotImplemented; }
+    tresult PLUGIN_API queryInterface (const TUID, void**) override { return kNoInterface; }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+TEST (Vst3Module, ListsThreeClassesWithTheirIdsInOrder)
+{
+    const PluginModule module (bundle);
+    const auto classes = module.readClasses();
+
+    ASSERT_EQ (classes.size(), std::size (expectedClasses));
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
+        SCOPED_TRACE (expectedClasses[i].category);
+        EXPECT_EQ (classes[i].category, expectedClasses[i].category);
+        EXPECT_EQ (classes[i].subCategories, expectedClasses[i].subCategories);
+        EXPECT_EQ (classes[i].name, "KelmDelay");
+        EXPECT_EQ (std::memcmp (classes[i].classId.data(), expectedClasses[i].classId, 16), 0)
+            << classes[i].classIdHex();
+    }
+}
+
+TEST (Vst3Module, EveryClassCarriesTheSameDescriptionInAllThreeForms)
+{
+    const PluginModule module (bundle);
+    const FUnknownPtr<IPluginFactory3> factory (&module.getFactory());
+    ASSERT_NE (factory, nullptr);
+
+    PFactoryInfo factoryInfo;
+    ASSERT_EQ (factory->getFactoryInfo (&factoryInfo), kResultOk);
+    EXPECT_STREQ (factoryInfo.vendor, "Kelm Audio");
+    EXPECT_EQ (factoryInfo.flags, PFactoryInfo::kUnicode);
+
+    for (int32 index = 0; index < factory->countClasses(); ++index)
+    {
+        SCOPED_TRACE (index);
+        PClassInfo info;
+        PClassInfo2 info2;
+        PClassInfoW infoW;
+        ASSERT_EQ (factory->getClassInfo (index, &info), kResultOk);
+        ASSERT_EQ (factory->getClassInfo2 (index, &info2), kResultOk);
+        ASSERT_EQ (factory->getClassInfoUnicode (index, &infoW), kResultOk);
+
+        EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
+        EXPECT_EQ (info2.classFlags, 0u);
+        EXPECT_STREQ (info2.vendor, "Kelm Audio");
+        EXPECT_STREQ (info2.version, "1.0.0");
+        EXPECT_STREQ (info2.sdkVersion, kVstVersionString);
+
+        EXPECT_TRUE (FUnknownPrivate::iidEqual (info.cid, info2.cid) && FUnknownPrivate::iidEqual (info.cid, infoW.cid));
+        EXPECT_STREQ (info.category, info2.category);
+        EXPECT_STREQ (info2.subCategories, infoW.subCategories);
+        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) infoW.name)),
+                   "KelmDelay");
+    }
+}
+
+TEST (Vst3Module, RefusesClassIndicesItDoesNotHave)
+{
+    const PluginModule module (bundle);
+    const FUnknownPtr<IPluginFactory3> factory (&module.getFactory());
+    PClassInfo info;
+    PClassInfo2 info2;
+    PClassInfoW infoW;
+
+    for (const int32 index : { -1, factory->countClasses(), 1000 })
+    {
+        EXPECT_EQ (factory->getClassInfo (index, &info), kInvalidArgument);
+        EXPECT_EQ (factory->getClassInfo2 (index, &info2), kInvalidArgument);
+        EXPECT_EQ (factory->getClassInfoUnicode (index, &infoW), kInvalidArgument);
+    }
+}
+
+TEST (Vst3Module, CompatibilityObjectNamesNoEarlierPlugin)
+{
+    const PluginModule module (bundle);
+    auto& factory = module.getFactory();
+
+    PClassInfo info;
+    ASSERT_EQ (factory.getClassInfo (2, &info), kResultOk);
+
+    void* object = nullptr;
+    ASSERT_EQ (factory.createInstance (info.cid, IPluginCompatibility_iid, &object), kResultOk);
+    const IPtr<IPluginCompatibility> compatibility (static_cast<IPluginCompatibility*> (object), false);
+
+    StringStream stream;
+    EXPECT_EQ (compatibility->getCompatibilityJSON (&stream), kResultOk);
+    EXPECT_EQ (stream.text, "[]");
+    EXPECT_EQ (compatibility->getCompatibilityJSON (nullptr), kInvalidArgument);
+
+    void* unrelated = nullptr;
+    EXPECT_EQ (factory.createInstance (info.cid, IPluginFactory::iid, &unrelated), kNoInterface);
+    EXPECT_EQ (unrelated, nullptr);
+}
+} // namespace

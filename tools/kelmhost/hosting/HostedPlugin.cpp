@@ -1,0 +1,93 @@
+#include "HostedPlugin.h"
+
+#include "HostError.h"
+#include "ParameterText.h"
+
+namespace kelm::hosting
+{
+namespace
+{
+    // Plug-in IDs are lower-case words; a name like "Ping-Pong" gives the candidate "pingpong".
+    juce::String recoverPluginId (const juce::HostedAudioProcessorParameter& parameter)
+    {
+        const auto candidate = parameter.getName (256).toLowerCase().retainCharacters (
+            "abcdefghijklmnopqrstuvwxyz0123456789_");
+        return HostedPlugin::vst3IdForPluginId (candidate) == parameter.getParameterID() ? candidate : juce::String();
+    }
+} // namespace
+
+juce::String HostedPlugin::vst3IdForPluginId (const juce::String& pluginId)
+{
+    // The hash as an unsigned 32-bit ID with the top bit cleared (JUCE's Studio One rule).
+    return juce::String ((juce::uint32) pluginId.hashCode() & 0x7fffffffu);
+}
+
+HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize)
+{
+    if (! bundle.exists())
+        throw HostError ("no VST3 module at '" + bundle.getFullPathName().toStdString() + "'");
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+
+    if (descriptions.isEmpty())
+        throw HostError ("'" + bundle.getFullPathName().toStdString() + "' holds no VST3 plug-in");
+
+    juce::String error;
+    instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+        throw HostError ("cannot create '" + descriptions[0]->name.toStdString() + "': " + error.toStdString());
+}
+
+HostedPlugin::~HostedPlugin() = default;
+
+std::vector<ParameterDescription> HostedPlugin::describeParameters() const
+{
+    const auto* bypass = instance->getBypassParameter();
+
+    std::vector<ParameterDescription> descriptions;
+    for (int index = 0; index < instance->getParameters().size(); ++index)
+    {
+        auto* parameter = instance->getHostedParameter (index);
+        const auto steps = parameter->getNumSteps();
+        descriptions.push_back ({ index, parameter->getParameterID(), recoverPluginId (*parameter),
+                                  parameter->getName (256),
+                                  parameter->getText (parameter->getDefaultValue(), 256),
+                                  steps == juce::AudioProcessor::getDefaultNumParameterSteps() ? 0 : steps,
+                                  parameter == bypass });
+    }
+    return descriptions;
+}
+
+juce::HostedAudioProcessorParameter& HostedPlugin::findParameter (const juce::String& key) const
+{
+    const auto vst3Id = vst3IdForPluginId (key);
+    for (int index = 0; index < instance->getParameters().size(); ++index)
+    {
+        auto* parameter = instance->getHostedParameter (index);
+        const auto id = parameter->getParameterID();
+        if (id == vst3Id || id == key || parameter->getName (256).equalsIgnoreCase (key))
+            return *parameter;
+    }
+    throw HostError ("unknown parameter '" + key.toStdString() + "' (see 'kelmhost info')");
+}
+
+void HostedPlugin::setParameter (const juce::String& key, const juce::String& valueText)
+{
+    auto& parameter = findParameter (key);
+    parameter.setValueNotifyingHost (ParameterText::toNormalised (parameter, key, valueText));
+}
+
+void HostedPlugin::setChannels (int numChannels)
+{
+    const auto set = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+
+    if (set.isDisabled() || ! instance->setBusesLayout (layout))
+        throw HostError ("the plug-in does not take " + std::to_string (numChannels) + " channels in and out");
+}
+} // namespace kelm::hosting

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace kelm::hosting
+{
+/** One parameter as the host sees it through the VST3 interface. */
+struct ParameterDescription
+{
+    int index = 0;
+    juce::String vst3Id;
+    /** The ID the plug-in's code knows the parameter by, when it can be recovered from the VST3 ID. */
+    juce::String pluginId;
+    juce::String name;
+    juce::String defaultText;
+    /** Zero for a continuous parameter. */
+    int numSteps = 0;
+    bool isBypass = false;
+};
+
+/** A VST3 plug-in instance loaded through JUCE's hosting, as a DAW loads it. */
+class HostedPlugin
+{
+public:
+    /** Loads the first audio effect of the bundle; throws HostError if it cannot. */
+    HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize);
+    ~HostedPlugin();
+
+    juce::AudioPluginInstance& getInstance() { return *instance; }
+
+    std::vector<ParameterDescription> describeParameters() const;
+
+    /** Finds a parameter by the plug-in's own ID ("time"), its VST3 ID or its name; throws
+        HostError if none matches. */
+    juce::HostedAudioProcessorParameter& findParameter (const juce::String& key) const;
+
+    /** Sets a parameter from text in its own units or one of its value texts ("500", "1/4",
+        "on"); throws HostError for an unknown parameter or a value it cannot take. Set before a
+        render, the value reaches the processor before it is prepared, as a project's saved
+        settings do in a DAW, so the render starts at it instead of ramping towards it. */
+    void setParameter (const juce::String& key, const juce::String& valueText);
+
+    /** Mono in/mono out or stereo in/stereo out; throws HostError if the plug-in refuses. */
+    void setChannels (int numChannels);
+
+    /** JUCE derives a parameter's VST3 ID from its string ID this way; hosts store the result. */
+    static juce::String vst3IdForPluginId (const juce::String& pluginId);
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    JUCE_DECLARE_NON_COPYABLE (HostedPlugin)
+};
+} // namespace kelm::hosting

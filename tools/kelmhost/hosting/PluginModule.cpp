@@ -1,0 +1,110 @@
+#include "PluginModule.h"
+
+#include "HostError.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/base/smartpointer.h>
+
+#include <sys/utsname.h>
+
+namespace kelm::hosting
+{
+namespace
+{
+    using ModuleEntryFunction = bool (*) (void*);
+    using ModuleExitFunction = bool (*)();
+    using GetFactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*) ();
+
+    juce::String classTextToString (const Steinberg::char8* text, size_t size)
+    {
+        return juce::String::fromUTF8 (text, (int) strnlen (text, size));
+    }
+} // namespace
+
+juce::String FactoryClass::classIdHex() const
+{
+    juce::StringArray groups;
+    for (size_t group = 0; group < classId.size(); group += 4)
+        groups.add (juce::String::toHexString (classId.data() + group, 4, 0).toUpperCase());
+    return groups.joinIntoString (" ");
+}
+
+juce::File PluginModule::libraryInBundle (const juce::File& bundle)
+{
+    utsname machine {};
+    uname (&machine);
+    return bundle.getChildFile ("Contents")
+        .getChildFile (juce::String (machine.machine) + "-linux")
+        .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+}
+
+PluginModule::PluginModule (const juce::File& bundle)
+{
+    const auto libraryFile = libraryInBundle (bundle);
+    if (! libraryFile.existsAsFile())
+        throw HostError ("no VST3 module at '" + bundle.getFullPathName().toStdString() + "' (missing "
+                         + libraryFile.getFullPathName().toStdString() + ")");
+
+    if (! library.open (libraryFile.getFullPathName()))
+        throw HostError ("cannot load '" + libraryFile.getFullPathName().toStdString() + "'");
+
+    auto moduleEntry = reinterpret_cast<ModuleEntryFunction> (library.getFunction ("ModuleEntry"));
+    auto getFactory = reinterpret_cast<GetFactoryFunction> (library.getFunction ("GetPluginFactory"));
+
+    if (moduleEntry == nullptr || getFactory == nullptr || ! moduleEntry (library.getNativeHandle()))
+    {
+        library.close();
+        throw HostError ("'" + bundle.getFullPathName().toStdString() + "' is not a VST3 module");
+    }
+
+    factory = getFactory();
+    if (factory == nullptr)
+    {
+        if (auto moduleExit = reinterpret_cast<ModuleExitFunction> (library.getFunction ("ModuleExit")))
+            moduleExit();
+        library.close();
+        throw HostError ("'" + bundle.getFullPathName().toStdString() + "' returned no factory");
+    }
+}
+
+PluginModule::~PluginModule()
+{
+    factory->release();
+    if (auto moduleExit = reinterpret_cast<ModuleExitFunction> (library.getFunction ("ModuleExit")))
+        moduleExit();
+    library.close();
+}
+
+std::vector<FactoryClass> PluginModule::readClasses() const
+{
+    using namespace Steinberg;
+
+    // Sub-categories need IPluginFactory2; every VST3 module since SDK 3.0 has it.
+    const FUnknownPtr<IPluginFactory2> factory2 (factory);
+
+    std::vector<FactoryClass> classes;
+    for (int32 index = 0; index < factory->countClasses(); ++index)
+    {
+        FactoryClass entry;
+        entry.index = index;
+
+        PClassInfo2 info2;
+        PClassInfo info;
+        if (factory2 != nullptr && factory2->getClassInfo2 (index, &info2) == kResultOk)
+        {
+            entry.subCategories = classTextToString (info2.subCategories, sizeof (info2.subCategories));
+            info = PClassInfo (info2.cid, info2.cardinality, info2.category, info2.name);
+        }
+        else if (factory->getClassInfo (index, &info) != kResultOk)
+        {
+            continue;
+        }
+
+        entry.category = classTextToString (info.category, sizeof (info.category));
+        entry.name = classTextToString (info.name, sizeof (info.name));
+        std::memcpy (entry.classId.data(), info.cid, entry.classId.size());
+        classes.push_back (entry);
+    }
+    return classes;
+}
+} // namespace kelm::hosting

@@ -1,0 +1,68 @@
+#include "InfoCommand.h"
+#include "RenderCommand.h"
+#include "hosting/LenientXErrors.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+struct Command
+{
+    const char* name;
+    const char* usage;
+    int (*run) (const juce::StringArray& arguments);
+};
+
+// New commands are added here.
+const Command commands[] = {
+    { "info", "info BUNDLE", kelm::kelmhost::InfoCommand::run },
+    { "render",
+      "render BUNDLE --out OUT.wav [--in IN.wav | --impulse] [--set ID=VALUE]... [--bpm N] [--sr N]\n"
+      "                [--block N] [--seconds N] [--png PLOT.png]",
+      kelm::kelmhost::RenderCommand::run },
+};
+
+void printUsage (std::ostream& out)
+{
+    out << "kelmhost: loads a VST3 plug-in the way a DAW does.\n\nUsage:\n";
+    for (const auto& command : commands)
+        out << "  kelmhost " << command.usage << "\n";
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    if (arguments.isEmpty() || arguments[0] == "help" || arguments[0] == "--help")
+    {
+        printUsage (arguments.isEmpty() ? std::cerr : std::cout);
+        return arguments.isEmpty() ? 2 : 0;
+    }
+
+    const auto command = std::find_if (std::begin (commands), std::end (commands),
+                                       [&] (const Command& c) { return arguments[0] == c.name; });
+    if (command == std::end (commands))
+    {
+        std::cerr << "kelmhost: unknown command '" << arguments[0] << "' (try 'kelmhost help')\n";
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    kelm::hosting::installLenientXErrorHandler();
+
+    try
+    {
+        arguments.remove (0);
+        return command->run (arguments);
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "kelmhost: " << error.what() << "\n";
+        return 2;
+    }
+}
