@@ -1,24 +1,15 @@
 #include "UserDataFolder.h"
 
-#include <cstdlib>
+#include "platform/Platform.h"
 
 namespace kelm::core
 {
-namespace
+juce::File userDataFolder()
 {
-    juce::File applicationDataFolder()
-    {
-       #if JUCE_LINUX
-        // JUCE's lookup ignores $XDG_CONFIG_HOME; the XDG rules say a relative value is ignored.
-        if (const auto* configHome = std::getenv ("XDG_CONFIG_HOME"))
-            if (juce::File::isAbsolutePath (configHome))
-                return juce::File (configHome);
-        return juce::File ("~/.config");
-       #else
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-       #endif
-    }
-} // namespace
-
-juce::File userDataFolder() { return applicationDataFolder().getChildFile ("Kelm Audio"); }
+    // Without an application-data folder the path starts at the root, as it does on Windows
+    // when the shell cannot name the folder.
+    const auto appData = platform::appDataFolder();
+    const auto base = appData.empty() ? juce::File ("/") : juce::File (juce::String (appData));
+    return base.getChildFile ("Kelm Audio");
+}
 } // namespace kelm::core
