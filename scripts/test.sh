@@ -13,5 +13,8 @@ cmake --build "$build" -j"$(nproc)"
 # The diagnostics' threads under ThreadSanitizer, in a build of their own.
 "$root/scripts/tsan.sh"
 
+# The readers of host state and preset files against libFuzzer, a bounded time each.
+"$root/scripts/fuzz.sh" 60
+
 # GUI code needs a display; a private virtual one keeps tests independent of the desktop.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
