@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; ctest's summary is the last thing printed.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="${KELM_BUILD_DIR:-$root/build}"
-# Lets ccache reuse objects between clones in different folders.
-export CCACHE_BASEDIR="$root"
+source "$(dirname "$0")/prepare.sh"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELM_BUILD_TESTS=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$(nproc)"
 
 # The diagnostics' threads under ThreadSanitizer, in a build of their own.
