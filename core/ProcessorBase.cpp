@@ -15,12 +15,14 @@ namespace
     }
 } // namespace
 
-ProcessorBase::ProcessorBase (ProcessorInfo description, juce::AudioProcessorValueTreeState::ParameterLayout layout)
+ProcessorBase::ProcessorBase (ProcessorInfo description, juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                              std::vector<FactoryPreset> factoryPresets)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       info (std::move (description)),
-      stateManager (info.stateVersion, *this, withBypass (std::move (layout)))
+      stateManager (info.stateVersion, *this, withBypass (std::move (layout))),
+      presetManager (stateManager.parameters, info.name, std::move (factoryPresets))
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.parameters.getParameter ("bypass"));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FactoryPreset.h"
+#include "PresetManager.h"
 #include "ProcessorInfo.h"
 #include "StateManager.h"
 
@@ -14,7 +16,8 @@ namespace kelm::core
 class ProcessorBase : public juce::AudioProcessor
 {
 public:
-    ProcessorBase (ProcessorInfo info, juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    ProcessorBase (ProcessorInfo info, juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                   std::vector<FactoryPreset> factoryPresets);
     ~ProcessorBase() override;
 
     const juce::String getName() const override;
@@ -38,6 +41,7 @@ public:
 
     const ProcessorInfo& getInfo() const { return info; }
     StateManager& getStateManager() { return stateManager; }
+    PresetManager& getPresetManager() { return presetManager; }
 
 protected:
     /** Allocate and reset everything the processing needs; maxBlockSize is at least 1. */
@@ -51,6 +55,7 @@ protected:
 private:
     ProcessorInfo info;
     StateManager stateManager;
+    PresetManager presetManager;
     juce::AudioParameterBool* bypassParameter = nullptr;
     bool prepared = false;
     int maxBlockSize = 512;

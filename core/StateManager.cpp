@@ -1,7 +1,35 @@
 #include "StateManager.h"
 
+#include "ValueTreeReader.h"
+
+#include <cmath>
+
 namespace kelm::core
 {
+namespace
+{
+    constexpr const char* stateVersionProperty = "stateVersion";
+    constexpr const char* editorScaleProperty = "editorScale";
+    constexpr const char* valueProperty = "value";
+
+    bool isFiniteAsFloat (const juce::var& value)
+    {
+        return std::isfinite (static_cast<float> (static_cast<double> (value)));
+    }
+
+    // A NaN or infinite parameter value would poison the audio; such a child counts as missing,
+    // so its parameter returns to its default.
+    void removeNonFiniteValues (juce::ValueTree& state)
+    {
+        for (auto i = state.getNumChildren(); --i >= 0;)
+        {
+            const auto& value = state.getChild (i).getProperty (valueProperty);
+            if (! value.isVoid() && ! isFiniteAsFloat (value))
+                state.removeChild (i, nullptr);
+        }
+    }
+} // namespace
+
 StateManager::StateManager (int version, juce::AudioProcessor& processor,
                             juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : stateVersion (version),
@@ -28,8 +56,12 @@ juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
 
 void StateManager::getState (juce::MemoryBlock& destination)
 {
+    auto state = parameters.copyState();
+    state.setProperty (stateVersionProperty, stateVersion, nullptr);
+    state.setProperty (editorScaleProperty, static_cast<double> (editorScale.load()), nullptr);
+
     juce::MemoryOutputStream stream (destination, false);
-    parameters.copyState().writeToStream (stream);
+    state.writeToStream (stream);
 }
 
 void StateManager::setState (const void* data, int sizeInBytes)
@@ -37,8 +69,24 @@ void StateManager::setState (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto state = juce::ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
-    if (state.hasType (parameters.state.getType()))
-        parameters.replaceState (state);
+    auto state = ValueTreeReader::read (data, static_cast<size_t> (sizeInBytes));
+    if (! state.isValid() || ! state.hasType (parameters.state.getType()))
+        return;
+
+    const int version = state.getProperty (stateVersionProperty, 1);
+    if (version < stateVersion)
+        migrateState (state, version);
+
+    // A scale that is not a finite number counts as missing, like a parameter value.
+    const auto& scale = state.getProperty (editorScaleProperty);
+    editorScale.store (scale.isVoid() || ! isFiniteAsFloat (scale) ? 1.0f
+                                                                  : static_cast<float> (static_cast<double> (scale)));
+    removeNonFiniteValues (state);
+    parameters.replaceState (state);
+}
+
+void StateManager::storeSnapshot (int slot)
+{
+    snapshots[static_cast<size_t> (juce::jlimit (0, 1, slot))] = parameters.copyState().createCopy();
 }
 } // namespace kelm::core

@@ -25,8 +25,16 @@ public:
         Message thread only. */
     juce::RangedAudioParameter& getParameter (const juce::String& id);
 
+    /** Writes the parameter tree with "stateVersion" and "editorScale" as a binary value tree,
+        replacing the block's content. */
     void getState (juce::MemoryBlock& destination);
+
+    /** Applies a block written by getState, migrating older versions first. Anything that is
+        not such a block is ignored: never throws, and reads any block in bounded time. */
     void setState (const void* data, int sizeInBytes);
+
+    /** Keeps a copy of the current parameters for A/B comparison; the slot is clamped to 0..1. */
+    void storeSnapshot (int slot);
 
     const int stateVersion;
     juce::UndoManager undoManager { 30720, 30 };

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # The main job: build the plug-in, install it where Linux hosts look, render the demo through it.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="${KELM_BUILD_DIR:-$root/build}"
+source "$(dirname "$0")/prepare.sh"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELM_BUILD_TESTS=OFF
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --target KelmDelay_VST3 kelmhost -j"$(nproc)"
 
 bundle="$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; ctest's summary is the last thing printed.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="${KELM_BUILD_DIR:-$root/build}"
+source "$(dirname "$0")/prepare.sh"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELM_BUILD_TESTS=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$(nproc)"
 
 # The diagnostics' threads under ThreadSanitizer, in a build of their own.
 "$root/scripts/tsan.sh"
+
+# The readers of host state and preset files against libFuzzer, a bounded time each.
+"$root/scripts/fuzz.sh" 60
 
 # GUI code needs a display; a private virtual one keeps tests independent of the desktop.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

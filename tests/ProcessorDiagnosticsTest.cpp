@@ -16,7 +16,7 @@ class HalvingProcessor : public kelm::core::ProcessorBase
 {
 public:
     HalvingProcessor (const char* name, const char* version)
-        : ProcessorBase ({ name, version, 1, false }, juce::AudioProcessorValueTreeState::ParameterLayout())
+        : ProcessorBase ({ name, version, 1, false }, juce::AudioProcessorValueTreeState::ParameterLayout(), {})
     {
     }
 

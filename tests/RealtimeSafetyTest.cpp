@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "EngineHarness.h"
+#include "LockCounter.h"
 #include "plugins/delay/ParameterLayout.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,17 @@
 #include <cmath>
 #include <limits>
 #include <functional>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace
 {
 using kelm::test::EngineHarness;
 using kelm::test::ScopedAllocationCount;
+using kelm::test::ScopedLockCount;
 namespace ids = kelm::plugins::kelmdelay::params::ids;
 
 TEST (RealtimeSafety, TheCounterSeesEveryKindOfAllocation)
@@ -34,6 +39,28 @@ TEST (RealtimeSafety, TheCounterSeesEveryKindOfAllocation)
     }
 }
 
+TEST (RealtimeSafety, TheCounterSeesEveryKindOfLock)
+{
+    static std::mutex mutex;
+    static std::shared_mutex shared;
+    static juce::CriticalSection criticalSection;
+    static juce::WaitableEvent signalled;
+    signalled.signal();
+    const std::function<void()> locks[] = {
+        [] { const std::lock_guard<std::mutex> hold (mutex); },
+        [] { const std::shared_lock<std::shared_mutex> hold (shared); },
+        [] { const std::unique_lock<std::shared_mutex> hold (shared); },
+        [] { const juce::ScopedLock hold (criticalSection); },
+        [] { signalled.wait (0); },
+    };
+    for (const auto& lock : locks)
+    {
+        ScopedLockCount counter;
+        lock();
+        EXPECT_GE (counter.count(), 1);
+    }
+}
+
 /** Host-side changes between blocks: everything a user or an automation lane can do. */
 void changeEverything (EngineHarness& engine, juce::Random& random, int block)
 {
@@ -50,7 +77,7 @@ void changeEverything (EngineHarness& engine, juce::Random& random, int block)
     engine.set (ids::bypass, block % 3 == 0 ? 1.0f : 0.0f);
 }
 
-TEST (RealtimeSafety, TheAudioThreadNeverAllocates)
+TEST (RealtimeSafety, TheAudioThreadNeverAllocatesOrLocks)
 {
     constexpr int maxBlockSize = 512;
     EngineHarness engine ({}, 48000.0, maxBlockSize);
@@ -64,9 +91,11 @@ TEST (RealtimeSafety, TheAudioThreadNeverAllocates)
         const auto size = block % 50 == 49 ? 3 * maxBlockSize + 17 : 1 + (block * 37) % maxBlockSize;
         juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), block % 11 == 0 ? 1 : 2, size);
 
-        ScopedAllocationCount counter;
+        ScopedAllocationCount allocations;
+        ScopedLockCount locks;
         engine.process (view);
-        ASSERT_EQ (counter.count(), 0) << "block " << block << " of " << size << " samples";
+        ASSERT_EQ (allocations.count(), 0) << "block " << block << " of " << size << " samples";
+        ASSERT_EQ (locks.count(), 0) << "block " << block << " of " << size << " samples";
         ASSERT_TRUE (std::isfinite (view.getSample (0, size - 1))) << "block " << block;
     }
 }

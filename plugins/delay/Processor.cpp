@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "FactoryPresets.h"
 #include "NoteLength.h"
 #include "ParameterLayout.h"
 #include "Saturation.h"
@@ -25,7 +26,7 @@ namespace
 } // namespace
 
 Processor::Processor()
-    : ProcessorBase (delayInfo(), params::createLayout())
+    : ProcessorBase (delayInfo(), params::createLayout(), makeFactoryPresets())
 {
     auto& parameters = getStateManager().parameters;
     raw = { bind (parameters, params::ids::time),     bind (parameters, params::ids::sync),

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "FactoryPreset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace kelm::core
+{
+/** One list of the plug-in's factory presets and the user's presets, which are XML files in
+    the user's preset folder. Remembers the preset last loaded or saved and the parameter values
+    of that moment, so the editor can mark the preset as modified, and broadcasts a change after
+    every save, load and delete. Message thread only after construction. */
+class PresetManager : public juce::ChangeBroadcaster
+{
+public:
+    PresetManager (juce::AudioProcessorValueTreeState& parameters, juce::String pluginName,
+                   std::vector<FactoryPreset> factoryPresets);
+    ~PresetManager() override;
+
+    /** Not created here; the first save creates it. */
+    juce::File getPresetDirectory() const;
+
+    juce::StringArray getFactoryPresetNames() const;
+
+    /** File names without their extension, in natural order ("Take 2" before "Take 10"). */
+    juce::StringArray getUserPresetNames() const;
+
+    /** Factory names first, then user names; a user preset named like a factory one is listed
+        twice but always loads the factory one. */
+    juce::StringArray getAllPresetNames() const;
+
+    /** Replaces a file of the same name without asking. The current name becomes the name as
+        typed, even where the file name had to drop characters. */
+    bool savePreset (const juce::String& name);
+
+    /** Returns every parameter except bypass to its default first, then applies the preset.
+        False, with nothing changed, when the preset is missing or unreadable. */
+    bool loadPreset (const juce::String& name);
+
+    /** Factory presets cannot be deleted. */
+    void deletePreset (const juce::String& name);
+
+    /** Loads the neighbour of the current preset, wrapping at both ends; the first preset when
+        there is no current one. */
+    void stepPreset (int delta);
+
+    const juce::String& getCurrentPresetName() const { return currentPresetName; }
+
+    /** Normalised value of every ranged parameter when the current preset was loaded or saved. */
+    const std::map<juce::String, float>& getLoadedValues() const { return loadedValues; }
+
+    static constexpr const char* fileExtension = ".kelmpreset";
+
+    /** Larger files are refused: a preset is a few hundred bytes, and JUCE's XML parser slows
+        down sharply with many distinct names. */
+    static constexpr size_t maxFileBytes = 32 * 1024;
+
+    /** Files with more tags are refused, since JUCE's XML parser nests one call per element and
+        a deep file would run out of stack. */
+    static constexpr int maxTags = 512;
+
+private:
+    juce::File getPresetFile (const juce::String& name) const;
+    const FactoryPreset* findFactoryPreset (const juce::String& name) const;
+    std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file) const;
+    juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
+    void applyValue (const juce::String& id, float value);
+    void applyNormalised (juce::RangedAudioParameter& parameter, float target);
+    void resetToDefaults();
+    void setCurrentPreset (const juce::String& name);
+    void captureLoadedValues();
+
+    juce::AudioProcessorValueTreeState& parameters;
+    juce::String pluginName;
+    std::vector<FactoryPreset> factoryPresets;
+    juce::String currentPresetName;
+    std::map<juce::String, float> loadedValues;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
+} // namespace kelm::core

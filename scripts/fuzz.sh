@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in a build directory of their own and runs each for a
+# bounded time over a copy of the seed corpus. A finding stops the script with its crash file
+# (reproduce it with: build-fuzz/tests/fuzz/kelm_<target>_fuzzer FILE).
+#   scripts/fuzz.sh [seconds per target, default 60]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+seconds="${1:-60}"
+
+"$root/scripts/setup.sh"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_FUZZ=ON
+cmake --build "$build" --target kelm_state_fuzzer kelm_preset_fuzzer -j"$(nproc)"
+
+for target in state preset; do
+    corpus="$build/corpus/$target"
+    artifacts="$build/findings/$target/"
+    mkdir -p "$corpus" "$artifacts"
+    # New inputs go to the working corpus, never into the committed seeds. A block that takes
+    # longer than a second to read counts as a finding, as does any allocation above 512 MB.
+    "$build/tests/fuzz/kelm_${target}_fuzzer" "$corpus" "$root/tests/fuzz/corpus/$target" \
+        -max_total_time="$seconds" -timeout=1 -malloc_limit_mb=512 -max_len=65536 \
+        -artifact_prefix="$artifacts" -print_final_stats=1
+done

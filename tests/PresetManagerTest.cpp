@@ -1,0 +1,280 @@
+#include "ParameterValues.h"
+#include "ScopedConfigHome.h"
+
+#include "core/PresetManager.h"
+#include "plugins/delay/Processor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kelm::core::PresetManager;
+using kelm::plugins::kelmdelay::Processor;
+using testing_support::setValue;
+using testing_support::valueOf;
+
+class Presets : public testing::Test
+{
+protected:
+    testing_support::ScopedConfigHome configHome;
+    Processor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.getStateManager().parameters;
+    PresetManager& presets = processor.getPresetManager();
+
+    juce::File fileNamed (const juce::String& name) const
+    {
+        return presets.getPresetDirectory().getChildFile (name + PresetManager::fileExtension);
+    }
+
+    void writePreset (const juce::String& name, const juce::String& content) const
+    {
+        presets.getPresetDirectory().createDirectory();
+        ASSERT_TRUE (fileNamed (name).replaceWithText (content));
+    }
+};
+
+TEST_F (Presets, LiveInTheUsersConfigFolder)
+{
+    EXPECT_EQ (presets.getPresetDirectory(),
+               configHome.folder.getChildFile ("Kelm Audio").getChildFile ("KelmDelay").getChildFile ("Presets"));
+    EXPECT_FALSE (presets.getPresetDirectory().exists());
+    EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
+}
+
+TEST_F (Presets, SavedFileIsTheParameterTreeWithoutBypass)
+{
+    setValue (tree, "mix", 64.0f);
+    setValue (tree, "bypass", 1.0f);
+    ASSERT_TRUE (presets.savePreset ("Mine"));
+
+    const auto xml = juce::XmlDocument::parse (fileNamed ("Mine"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMS");
+    EXPECT_EQ (xml->getNumChildElements(), 6);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "bypass"), nullptr);
+    EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "mix")->getDoubleAttribute ("value"), 64.0);
+    EXPECT_TRUE (fileNamed ("Mine").loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+}
+
+TEST_F (Presets, NamesThatAreNoLegalFileNamesKeepTheTypedName)
+{
+    ASSERT_TRUE (presets.savePreset ("Lead: Verb/Long"));
+    EXPECT_TRUE (fileNamed ("Lead VerbLong").existsAsFile());
+    EXPECT_EQ (presets.getUserPresetNames(), juce::StringArray ("Lead VerbLong"));
+    EXPECT_EQ (presets.getCurrentPresetName(), "Lead: Verb/Long");
+
+    // The typed name is not in the list, so stepping starts from the top.
+    presets.stepPreset (+1);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Default");
+}
+
+TEST_F (Presets, SavingUnderAnExistingNameReplacesTheFile)
+{
+    setValue (tree, "feedback", 20.0f);
+    ASSERT_TRUE (presets.savePreset ("Twice"));
+    setValue (tree, "feedback", 70.0f);
+    ASSERT_TRUE (presets.savePreset ("Twice"));
+
+    setValue (tree, "feedback", 5.0f);
+    ASSERT_TRUE (presets.loadPreset ("Twice"));
+    EXPECT_FLOAT_EQ (valueOf (tree, "feedback"), 70.0f);
+    EXPECT_EQ (presets.getUserPresetNames().size(), 1);
+}
+
+TEST_F (Presets, AUserPresetNamedLikeAFactoryOneNeverShadowsIt)
+{
+    setValue (tree, "time", 1500.0f);
+    ASSERT_TRUE (presets.savePreset ("Guitar - Dub Tape"));
+
+    const auto all = presets.getAllPresetNames();
+    EXPECT_EQ (all.size(), 20);
+    EXPECT_EQ (all.indexOf ("Guitar - Dub Tape"), 9);
+    EXPECT_EQ (all[19], "Guitar - Dub Tape");
+
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+    EXPECT_FLOAT_EQ (valueOf (tree, "time"), 460.0f);
+
+    presets.deletePreset ("Guitar - Dub Tape");
+    EXPECT_TRUE (fileNamed ("Guitar - Dub Tape").existsAsFile());
+    EXPECT_EQ (presets.getCurrentPresetName(), "Guitar - Dub Tape");
+}
+
+TEST_F (Presets, BypassIsNeverTouched)
+{
+    writePreset ("With bypass", R"(<PARAMS><PARAM id="bypass" value="1"/><PARAM id="mix" value="50"/></PARAMS>)");
+    writePreset ("Without bypass", R"(<PARAMS><PARAM id="mix" value="40"/></PARAMS>)");
+
+    for (const auto bypass : { 0.0f, 1.0f })
+    {
+        setValue (tree, "bypass", bypass);
+        for (const auto* name : { "With bypass", "Without bypass", "Default" })
+        {
+            ASSERT_TRUE (presets.loadPreset (name));
+            EXPECT_FLOAT_EQ (valueOf (tree, "bypass"), bypass) << name;
+        }
+    }
+}
+
+TEST_F (Presets, AnyRootWithoutChildrenLoadsTheDefaults)
+{
+    writePreset ("Bare", "<SOMETHING_ELSE version=\"9\"/>");
+    setValue (tree, "tone", 1000.0f);
+    setValue (tree, "pingpong", 1.0f);
+    setValue (tree, "bypass", 1.0f);
+
+    ASSERT_TRUE (presets.loadPreset ("Bare"));
+    EXPECT_FLOAT_EQ (valueOf (tree, "tone"), 8000.0f);
+    EXPECT_FLOAT_EQ (valueOf (tree, "pingpong"), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (tree, "bypass"), 1.0f);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Bare");
+}
+
+/** Counts the change gestures each parameter sends to the host. */
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessor& p) : processor (p)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+    ~GestureCounter() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool starting) override
+    {
+        if (starting)
+            ++gestures[index];
+    }
+    int of (const char* id) const
+    {
+        for (auto* parameter : processor.getParameters())
+            if (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID == id)
+                return gestures.count (parameter->getParameterIndex()) ? gestures.at (parameter->getParameterIndex()) : 0;
+        return -1;
+    }
+
+    juce::AudioProcessor& processor;
+    std::map<int, int> gestures;
+};
+
+TEST_F (Presets, LoadingGoesThroughTheDefaultsWithOneGesturePerChange)
+{
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+
+    // Loaded again: parameters away from their default go to it and back.
+    GestureCounter counter (processor);
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+    EXPECT_EQ (counter.of ("time"), 2);
+    EXPECT_EQ (counter.of ("feedback"), 2);
+    EXPECT_EQ (counter.of ("tone"), 2);
+    EXPECT_EQ (counter.of ("mix"), 2);
+    EXPECT_EQ (counter.of ("sync"), 0); // 0 is its default and the preset's value
+    EXPECT_EQ (counter.of ("pingpong"), 0);
+    EXPECT_EQ (counter.of ("bypass"), 0);
+}
+
+TEST_F (Presets, SteppingWrapsAndStartsAtTheFirstPreset)
+{
+    writePreset ("Zed", "<PARAMS/>");
+    const auto all = presets.getAllPresetNames();
+    ASSERT_EQ (all.size(), 20);
+
+    presets.stepPreset (-1);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Default");
+    presets.stepPreset (-1);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Zed");
+    presets.stepPreset (+1);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Default");
+    presets.stepPreset (+1);
+    EXPECT_EQ (presets.getCurrentPresetName(), all[1]);
+
+    Processor fresh;
+    fresh.getPresetManager().stepPreset (+1);
+    EXPECT_EQ (fresh.getPresetManager().getCurrentPresetName(), "Default");
+}
+
+TEST_F (Presets, DeletingTheCurrentPresetClearsItsName)
+{
+    ASSERT_TRUE (presets.savePreset ("Other"));
+    ASSERT_TRUE (presets.savePreset ("Current"));
+
+    presets.deletePreset ("Other");
+    EXPECT_EQ (presets.getCurrentPresetName(), "Current");
+    EXPECT_FALSE (fileNamed ("Other").exists());
+
+    presets.deletePreset ("Current");
+    EXPECT_EQ (presets.getCurrentPresetName(), "");
+    EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
+}
+
+TEST_F (Presets, UserPresetsSortNaturally)
+{
+    for (const auto* name : { "Take 10", "take 3", "Take 2", "Alpha.v2", "beta" })
+        writePreset (name, "<PARAMS/>");
+    EXPECT_EQ (presets.getUserPresetNames(), juce::StringArray ({ "Alpha.v2", "beta", "Take 2", "take 3", "Take 10" }));
+}
+
+TEST_F (Presets, LoadedValuesFollowTheCurrentPreset)
+{
+    EXPECT_EQ (presets.getLoadedValues(), testing_support::normalisedValues (processor));
+    EXPECT_EQ (presets.getCurrentPresetName(), "");
+
+    ASSERT_TRUE (presets.loadPreset ("Synth - Wide 1/4"));
+    EXPECT_EQ (presets.getLoadedValues(), testing_support::normalisedValues (processor));
+    EXPECT_EQ (presets.getLoadedValues().size(), 7u);
+}
+
+TEST_F (Presets, UnreadableOrHostileFilesNeverCrash)
+{
+    struct FileCase
+    {
+        const char* description;
+        juce::String content;
+        bool loads;
+        float expectedMix; // the mix before loading is 77
+    };
+
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    const auto manyTags = "<PARAMS>" + juce::String::repeatedString ("<PARAM/>", PresetManager::maxTags) + "</PARAMS>";
+    const auto huge = "<PARAMS>" + juce::String::repeatedString (" ", static_cast<int> (PresetManager::maxFileBytes))
+                      + "</PARAMS>";
+
+    const FileCase cases[] = {
+        { "empty", "", false, 77.0f },
+        { "not XML", "mix = 50", false, 77.0f },
+        { "binary noise", juce::String::fromUTF8 ("\xff\xfe\x00\x01<\x80", 6), false, 77.0f },
+        { "unclosed element", "<PARAMS><PARAM id=\"mix\" value=\"50\">", false, 77.0f },
+        { "deeply nested", deep, false, 77.0f },
+        { "more tags than a preset has", manyTags, false, 77.0f },
+        { "huge", huge, false, 77.0f },
+        { "self-referencing entity",
+          "<!DOCTYPE p [<!ENTITY a \"&a;\">]><PARAMS><PARAM id=\"mix\" value=\"&a;\"/></PARAMS>", false, 77.0f },
+        { "processing instruction before text, found by fuzzing",
+          "<?xml version=\"1.0\"?><PARAMS><?x?>text<PARAM id=\"mix\" value=\"50\"/></PARAMS>", false, 77.0f },
+        { "non-numeric value", R"(<PARAMS><PARAM id="mix" value="loud"/></PARAMS>)", true, 0.0f },
+        { "value with a unit", R"(<PARAMS><PARAM id="mix" value="60 %"/></PARAMS>)", true, 60.0f },
+        { "out of range", R"(<PARAMS><PARAM id="mix" value="250"/></PARAMS>)", true, 100.0f },
+        { "NaN", R"(<PARAMS><PARAM id="mix" value="nan"/></PARAMS>)", true, 25.0f },
+        { "infinity", R"(<PARAMS><PARAM id="mix" value="inf"/></PARAMS>)", true, 25.0f },
+        { "beyond float", R"(<PARAMS><PARAM id="mix" value="1e300"/></PARAMS>)", true, 25.0f },
+        { "unknown parameter and no id", R"(<PARAMS><PARAM id="warp" value="1"/><X value="3"/></PARAMS>)", true, 25.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        writePreset ("Case", c.content);
+        setValue (tree, "mix", 77.0f);
+        bool loaded = false;
+        EXPECT_NO_THROW (loaded = presets.loadPreset ("Case")) << c.description;
+        EXPECT_EQ (loaded, c.loads) << c.description;
+        EXPECT_FLOAT_EQ (valueOf (tree, "mix"), c.expectedMix) << c.description;
+    }
+
+    EXPECT_FALSE (presets.loadPreset ("No such preset"));
+    presets.getPresetDirectory().getChildFile (juce::String ("Folder") + PresetManager::fileExtension).createDirectory();
+    EXPECT_FALSE (presets.loadPreset ("Folder"));
+}
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+namespace testing_support
+{
+/** Points $XDG_CONFIG_HOME at a fresh temporary folder for the lifetime of the object, so
+    tests never touch the user's own presets. */
+class ScopedConfigHome
+{
+public:
+    ScopedConfigHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("kelm-config-", "", false))
+    {
+        if (const auto* previous = std::getenv ("XDG_CONFIG_HOME"))
+            previousValue = previous;
+        folder.createDirectory();
+        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedConfigHome()
+    {
+        if (previousValue.isEmpty())
+            unsetenv ("XDG_CONFIG_HOME");
+        else
+            setenv ("XDG_CONFIG_HOME", previousValue.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::File folder;
+
+private:
+    juce::String previousValue;
+};
+} // namespace testing_support
