@@ -1,3 +1,6 @@
+#include "ScopedConfigHome.h"
+#include "hosting/HostedPlugin.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -55,6 +58,25 @@ protected:
         juce::WavAudioFormat wav;
         return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
     }
+
+    juce::AudioBuffer<float> readSamples (const juce::File& file)
+    {
+        const auto reader = readWav (file);
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> samples ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&samples, 0, samples.getNumSamples(), 0, true, true);
+        return samples;
+    }
+
+    /** A user preset file as the plug-in saves it, holding only a delay time. */
+    static void writeUserPreset (const testing_support::ScopedConfigHome& home, const juce::String& name, int timeMs)
+    {
+        const auto file = home.folder.getChildFile ("Kelm Audio/KelmDelay/Presets/" + name + ".kelmpreset");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PARAMS>\r\n  <PARAM id=\"time\" value=\""
+                                           + juce::String (timeMs) + "\"/>\r\n</PARAMS>\r\n"));
+    }
 };
 
 TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
@@ -63,28 +85,53 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
     const auto unreadable = writeFile ("locked.wav", "RIFF");
     ASSERT_EQ (std::system (("chmod 000 '" + unreadable.getFullPathName() + "'").toRawUTF8()), 0);
 
+    const auto render = [this] (const juce::StringArray& extra)
+    {
+        juce::StringArray arguments { "render", bundle, "--out", out.getFullPathName() };
+        arguments.addArray (extra);
+        return arguments;
+    };
+    const auto state = [] (const juce::StringArray& extra)
+    {
+        juce::StringArray arguments { "state", bundle };
+        arguments.addArray (extra);
+        return arguments;
+    };
+    const auto missing = folder.getFile().getChildFile ("missing.wav").getFullPathName();
+
     struct Case
     {
-        juce::StringArray extra;
+        juce::StringArray arguments;
         const char* problem;
     };
     const Case cases[] = {
-        { { "--set", "colour=1" }, "unknown parameter 'colour'" },
-        { { "--set", "time=5000" }, "out of range" },
-        { { "--set", "sync=1/5" }, "not one of" },
-        { { "--set", "mix" }, "--set needs ID=VALUE" },
-        { { "--in", folder.getFile().getChildFile ("missing.wav").getFullPathName() }, "no such file" },
-        { { "--in", unreadable.getFullPathName() }, "cannot read" },
-        { { "--in", notAudio.getFullPathName() }, "is not an audio file" },
-        { { "--sr", "7999" }, "--sr must be a number from 8000 to 384000" },
-        { { "--sr", "384001" }, "--sr must be" },
-        { { "--block", "0" }, "--block must be" },
-        { { "--block", "65537" }, "--block must be" },
-        { { "--block", "12.5" }, "--block must be a whole number" },
-        { { "--bpm", "fast" }, "--bpm must be" },
-        { { "--seconds", "0" }, "--seconds must be" },
-        { { "--impulse", "--in", notAudio.getFullPathName() }, "cannot be used together" },
-        { { "--loud" }, "unknown option '--loud'" },
+        { render ({ "--set", "colour=1" }), "unknown parameter 'colour'" },
+        { render ({ "--set", "time=5000" }), "out of range" },
+        { render ({ "--set", "sync=1/5" }), "not one of" },
+        { render ({ "--set", "mix" }), "--set needs ID=VALUE" },
+        { render ({ "--in", missing }), "no such file" },
+        { render ({ "--in", unreadable.getFullPathName() }), "cannot read" },
+        { render ({ "--in", notAudio.getFullPathName() }), "is not an audio file" },
+        { render ({ "--sr", "7999" }), "--sr must be a number from 8000 to 384000" },
+        { render ({ "--sr", "384001" }), "--sr must be" },
+        { render ({ "--block", "0" }), "--block must be" },
+        { render ({ "--block", "65537" }), "--block must be" },
+        { render ({ "--block", "12.5" }), "--block must be a whole number" },
+        { render ({ "--bpm", "fast" }), "--bpm must be" },
+        { render ({ "--seconds", "0" }), "--seconds must be" },
+        { render ({ "--impulse", "--in", notAudio.getFullPathName() }), "cannot be used together" },
+        { render ({ "--loud" }), "unknown option '--loud'" },
+        { render ({ "--preset", "Dub Tape" }), "unknown preset 'Dub Tape'" },
+        { render ({ "--preset", "guitar - dub tape" }), "unknown preset" },
+        { state ({}), "state needs either --save FILE or --load FILE" },
+        { state ({ "--save", out.getFullPathName(), "--load", notAudio.getFullPathName() }), "either --save" },
+        { state ({ "--save", out.getFullPathName(), "--preset", "Nothing" }), "unknown preset 'Nothing'" },
+        { state ({ "--save", out.getFullPathName(), "--set", "feedback=101" }), "out of range" },
+        { state ({ "--save", missing + "/state" }), "no such folder" },
+        { state ({ "--load", missing }), "no such file" },
+        { state ({ "--load", unreadable.getFullPathName() }), "cannot read" },
+        { state ({ "--load", notAudio.getFullPathName() }), "is not a state saved by kelmhost" },
+        { state ({ "--load", notAudio.getFullPathName(), "--set", "mix=40" }), "--preset and --set go with --save" },
     };
 
     // Reading a file without permission is only refused to someone other than root.
@@ -92,13 +139,11 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
 
     for (const auto& c : cases)
     {
-        if (isRoot && c.extra.contains (unreadable.getFullPathName()))
+        if (isRoot && c.arguments.contains (unreadable.getFullPathName()))
             continue;
 
-        SCOPED_TRACE (c.extra.joinIntoString (" "));
-        juce::StringArray arguments { "render", bundle, "--out", out.getFullPathName() };
-        arguments.addArray (c.extra);
-        const auto run = kelmhost (arguments);
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = kelmhost (c.arguments);
 
         EXPECT_EQ (run.exitCode, 2);
         EXPECT_TRUE (run.output.startsWith ("kelmhost: ")) << run.output;
@@ -114,7 +159,9 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
 TEST_F (KelmhostCommand, BadBundleOrCommandIsAProblemToo)
 {
     for (const auto& arguments : { juce::StringArray { "info", folder.getFile().getFullPathName() + "/None.vst3" },
-                                   juce::StringArray { "info" }, juce::StringArray { "play", bundle } })
+                                   juce::StringArray { "info" }, juce::StringArray { "play", bundle },
+                                   juce::StringArray { "presets" },
+                                   juce::StringArray { "presets", folder.getFile().getFullPathName() } })
     {
         const auto run = kelmhost (arguments);
         EXPECT_EQ (run.exitCode, 2) << run.output;
@@ -226,5 +273,113 @@ TEST_F (KelmhostCommand, RendersTheDemoInStereoAndAMonoFileInMono)
     EXPECT_EQ (rendered->numChannels, 1u);
     EXPECT_EQ (rendered->sampleRate, 22050.0);
     EXPECT_GE (rendered->lengthInSamples, 22050 + 2 * 22050) << "the echoes get at least two seconds to ring out";
+}
+
+TEST_F (KelmhostCommand, ListsTheFactoryPresetsThenTheUsersOwn)
+{
+    const testing_support::ScopedConfigHome home;
+    writeUserPreset (home, "Take 10", 500);
+    writeUserPreset (home, "Take 2", 500);
+    writeUserPreset (home, "Default", 700);
+
+    const auto run = kelmhost ({ "presets", bundle });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    auto lines = juce::StringArray::fromLines (run.output.trimEnd());
+    lines.remove (0); // the header
+
+    constexpr int numFactory = 19;
+    ASSERT_GE (lines.size(), numFactory + 3) << run.output;
+    for (int i = 0; i < numFactory; ++i)
+        EXPECT_TRUE (lines[i].trimEnd().endsWith ("factory")) << lines[i];
+    EXPECT_TRUE (lines[0].trim().startsWith ("Default "));
+    EXPECT_TRUE (lines[9].trim().startsWith ("Guitar - Dub Tape "));
+    EXPECT_TRUE (lines[numFactory - 1].trim().startsWith ("Creative - Halftime Smear "));
+
+    const juce::StringArray userRows[] = { { "Default", "user (--preset loads the factory one)" },
+                                           { "Take 2", "user" },
+                                           { "Take 10", "user" } };
+    for (int i = 0; i < (int) std::size (userRows); ++i)
+    {
+        EXPECT_TRUE (lines[numFactory + i].trim().startsWith (userRows[i][0] + " ")) << lines[numFactory + i];
+        EXPECT_TRUE (lines[numFactory + i].trimEnd().endsWith (userRows[i][1])) << lines[numFactory + i];
+    }
+    EXPECT_TRUE (run.output.contains (home.folder.getChildFile ("Kelm Audio/KelmDelay/Presets").getFullPathName()));
+}
+
+TEST_F (KelmhostCommand, RendersAPresetWithTheSettingsOnTop)
+{
+    const testing_support::ScopedConfigHome home;
+    writeUserPreset (home, "My Slap", 500);
+    writeUserPreset (home, "Default", 700);
+
+    struct Case
+    {
+        juce::StringArray options;
+        int echoMs;
+    };
+    const Case cases[] = {
+        { { "--preset", "Guitar - Dub Tape" }, 460 },
+        { { "--preset", "Guitar - Dub Tape", "--set", "time=200" }, 200 },
+        { { "--set", "time=200", "--preset", "Guitar - Dub Tape" }, 200 },
+        { { "--preset", "My Slap" }, 500 },
+        { { "--preset", "Default" }, 350 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" "));
+        juce::StringArray arguments { "render", bundle, "--impulse", "--sr", "48000", "--seconds", "1.2", "--out",
+                                      out.getFullPathName() };
+        arguments.addArray (c.options);
+        const auto run = kelmhost (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto rendered = readSamples (out);
+        ASSERT_EQ (rendered.getNumSamples(), 57600);
+        const auto echoAt = c.echoMs * 48;
+        EXPECT_LT (rendered.getMagnitude (0, 1, echoAt - 1), 1.0e-6f) << "nothing between the impulse and the echo";
+        EXPECT_GT (rendered.getMagnitude (0, echoAt, 480), 0.02f) << "the echo comes at the preset's time";
+    }
+}
+
+TEST_F (KelmhostCommand, SavedStateComesBackWholeInAFreshInstance)
+{
+    const auto stateFile = folder.getFile().getChildFile ("project.state");
+    const auto save = kelmhost ({ "state", bundle, "--save", stateFile.getFullPathName(), "--preset",
+                                  "Guitar - Dub Tape", "--set", "sync=1/8", "--set", "pingpong=on", "--set", "mix=60",
+                                  "--set", "bypass=on" });
+    ASSERT_EQ (save.exitCode, 0) << save.output;
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
+
+    // Every parameter differs from its default: time, feedback and tone from the preset, the rest set after it.
+    const std::pair<const char*, const char*> expected[] = {
+        { "time", "460 ms" }, { "sync", "1/8" },      { "feedback", "68 %" }, { "tone", "2.5 kHz" },
+        { "pingpong", "On" }, { "mix", "60 %" },      { "bypass", "On" },
+    };
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (stateFile.loadFileAsData (state));
+    kelm::hosting::HostedPlugin fresh (juce::File { bundle });
+    ASSERT_TRUE (fresh.restoreState (state));
+    const auto parameters = fresh.describeParameters();
+    ASSERT_EQ (parameters.size(), std::size (expected));
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].first);
+        EXPECT_EQ (parameters[i].pluginId, expected[i].first);
+        EXPECT_EQ (parameters[i].valueText, expected[i].second);
+        EXPECT_NE (parameters[i].valueText, parameters[i].defaultText);
+    }
+
+    const auto load = kelmhost ({ "state", bundle, "--load", stateFile.getFullPathName() });
+    ASSERT_EQ (load.exitCode, 0) << load.output;
+    const auto lines = juce::StringArray::fromLines (load.output);
+    for (const auto& [id, value] : expected)
+    {
+        const auto row = std::find_if (lines.begin(), lines.end(), [id = juce::String (id)] (const juce::String& line)
+                                       { return line.trim().startsWith (id + " "); });
+        ASSERT_NE (row, lines.end()) << id;
+        EXPECT_TRUE (row->trimEnd().endsWith (value)) << *row;
+    }
 }
 } // namespace

@@ -13,10 +13,6 @@ using namespace kelm::hosting;
 
 namespace
 {
-    // Parameters are described at a common rate; their texts do not depend on it.
-    constexpr double describingSampleRate = 48000.0;
-    constexpr int describingBlockSize = 512;
-
     juce::String describeClasses (const juce::File& bundle)
     {
         const PluginModule module (bundle);
@@ -29,7 +25,7 @@ namespace
 
     juce::String describeParameters (const juce::File& bundle)
     {
-        const HostedPlugin plugin (bundle, describingSampleRate, describingBlockSize);
+        const HostedPlugin plugin (bundle);
         TextTable table ({ "#", "ID", "VST3 ID", "Name", "Default", "Steps" });
         for (const auto& parameter : plugin.describeParameters())
             table.addRow ({ juce::String (parameter.index),

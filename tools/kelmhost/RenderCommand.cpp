@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "CommandLine.h"
+#include "PluginSettings.h"
 #include "hosting/DemoPhrase.h"
 #include "hosting/HostError.h"
 #include "hosting/HostedPlugin.h"
@@ -28,25 +29,6 @@ namespace
     constexpr double minTailSeconds = 2.0, maxTailSeconds = 30.0;
     constexpr double progressBarAboveSeconds = 5.0;
 
-    struct Setting
-    {
-        juce::String key;
-        juce::String value;
-    };
-
-    std::vector<Setting> readSettings (const CommandLine& line)
-    {
-        std::vector<Setting> settings;
-        for (const auto& item : line.all ("--set"))
-        {
-            const auto key = item.upToFirstOccurrenceOf ("=", false, false).trim();
-            if (! item.contains ("=") || key.isEmpty())
-                throw HostError ("--set needs ID=VALUE, not '" + item.toStdString() + "'");
-            settings.push_back ({ key, item.fromFirstOccurrenceOf ("=", false, false).trim() });
-        }
-        return settings;
-    }
-
     double sampleRateFor (const CommandLine& line, const std::optional<InputFile>& input)
     {
         const auto rate = line.number ("--sr", defaultSampleRate, minSampleRate, maxSampleRate);
@@ -70,11 +52,10 @@ namespace
     }
 
     juce::String plotTitle (const juce::String& pluginName, const juce::String& sourceName,
-                            const std::vector<Setting>& settings, double sampleRate)
+                            const PluginSettings& settings, double sampleRate)
     {
         juce::StringArray parts { pluginName, sourceName };
-        for (const auto& setting : settings)
-            parts.add (setting.key + "=" + setting.value);
+        parts.addArray (settings.describe());
         parts.add (juce::String (sampleRate, 0) + " Hz");
         return parts.joinIntoString ("  \xc2\xb7  ");
     }
@@ -83,7 +64,8 @@ namespace
 int RenderCommand::run (const juce::StringArray& arguments)
 {
     const CommandLine line (arguments, { "BUNDLE" },
-                            { { "--out", true }, { "--in", true }, { "--impulse", false }, { "--set", true },
+                            { { "--out", true }, { "--in", true }, { "--impulse", false }, { "--preset", true },
+                              { "--set", true },
                               { "--bpm", true }, { "--sr", true }, { "--block", true }, { "--seconds", true },
                               { "--png", true } });
 
@@ -92,7 +74,7 @@ int RenderCommand::run (const juce::StringArray& arguments)
     if (line.has ("--in") && line.has ("--impulse"))
         throw HostError ("--in and --impulse cannot be used together");
 
-    const auto settings = readSettings (line);
+    const PluginSettings settings (line);
     const auto blockSize = line.integer ("--block", defaultBlockSize, 1, maxBlockSize);
     const auto bpm = line.number ("--bpm", defaultBpm, minBpm, maxBpm);
 
@@ -126,8 +108,7 @@ int RenderCommand::run (const juce::StringArray& arguments)
 
     HostedPlugin plugin (CommandLine::file (line.positional (0)), sampleRate, blockSize);
     plugin.setChannels (numChannels);
-    for (const auto& setting : settings)
-        plugin.setParameter (setting.key, setting.value);
+    settings.applyTo (plugin);
 
     const auto tail = juce::jlimit (minTailSeconds, maxTailSeconds, plugin.getInstance().getTailLengthSeconds());
     const auto seconds = line.number ("--seconds", (double) sourceSamples / sampleRate + tail, 1.0e-3, maxSeconds);

@@ -1,5 +1,7 @@
 #include "InfoCommand.h"
+#include "PresetsCommand.h"
 #include "RenderCommand.h"
+#include "StateCommand.h"
 #include "hosting/LenientXErrors.h"
 
 #include <juce_events/juce_events.h>
@@ -19,9 +21,14 @@ struct Command
 const Command commands[] = {
     { "info", "info BUNDLE", kelm::kelmhost::InfoCommand::run },
     { "render",
-      "render BUNDLE --out OUT.wav [--in IN.wav | --impulse] [--set ID=VALUE]... [--bpm N] [--sr N]\n"
-      "                [--block N] [--seconds N] [--png PLOT.png]",
+      "render BUNDLE --out OUT.wav [--in IN.wav | --impulse] [--preset NAME] [--set ID=VALUE]...\n"
+      "                [--bpm N] [--sr N] [--block N] [--seconds N] [--png PLOT.png]",
       kelm::kelmhost::RenderCommand::run },
+    { "presets", "presets BUNDLE", kelm::kelmhost::PresetsCommand::run },
+    { "state",
+      "state BUNDLE --save FILE [--preset NAME] [--set ID=VALUE]...\n"
+      "  kelmhost state BUNDLE --load FILE",
+      kelm::kelmhost::StateCommand::run },
 };
 
 void printUsage (std::ostream& out)

@@ -7,6 +7,11 @@ namespace kelm::hosting
 {
 namespace
 {
+    // How JUCE's VST3 hosting keeps a plug-in's state: the component's and the controller's
+    // blocks in Base64, in an XML document stored in binary.
+    constexpr const char* hostStateTag = "VST3PluginState";
+    constexpr const char* componentStateTag = "IComponent";
+
     // Plug-in IDs are lower-case words; a name like "Ping-Pong" gives the candidate "pingpong".
     juce::String recoverPluginId (const juce::HostedAudioProcessorParameter& parameter)
     {
@@ -41,6 +46,8 @@ HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blo
         throw HostError ("cannot create '" + descriptions[0]->name.toStdString() + "': " + error.toStdString());
 }
 
+HostedPlugin::HostedPlugin (const juce::File& bundle) : HostedPlugin (bundle, 48000.0, 512) {}
+
 HostedPlugin::~HostedPlugin() = default;
 
 std::vector<ParameterDescription> HostedPlugin::describeParameters() const
@@ -55,6 +62,7 @@ std::vector<ParameterDescription> HostedPlugin::describeParameters() const
         descriptions.push_back ({ index, parameter->getParameterID(), recoverPluginId (*parameter),
                                   parameter->getName (256),
                                   parameter->getText (parameter->getDefaultValue(), 256),
+                                  parameter->getCurrentValueAsText(),
                                   steps == juce::AudioProcessor::getDefaultNumParameterSteps() ? 0 : steps,
                                   parameter == bypass });
     }
@@ -78,6 +86,33 @@ void HostedPlugin::setParameter (const juce::String& key, const juce::String& va
 {
     auto& parameter = findParameter (key);
     parameter.setValueNotifyingHost (ParameterText::toNormalised (parameter, key, valueText));
+}
+
+juce::MemoryBlock HostedPlugin::saveState()
+{
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    return state;
+}
+
+bool HostedPlugin::restoreState (const juce::MemoryBlock& state)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr || ! xml->hasTagName (hostStateTag) || xml->getChildByName (componentStateTag) == nullptr)
+        return false;
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    return true;
+}
+
+void HostedPlugin::setComponentState (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement xml (hostStateTag);
+    xml.createNewChildElement (componentStateTag)->addTextElement (componentState.toBase64Encoding());
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (xml, state);
+    restoreState (state);
 }
 
 void HostedPlugin::setChannels (int numChannels)

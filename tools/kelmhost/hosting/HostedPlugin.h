@@ -16,6 +16,7 @@ struct ParameterDescription
     juce::String pluginId;
     juce::String name;
     juce::String defaultText;
+    juce::String valueText;
     /** Zero for a continuous parameter. */
     int numSteps = 0;
     bool isBypass = false;
@@ -27,6 +28,11 @@ class HostedPlugin
 public:
     /** Loads the first audio effect of the bundle; throws HostError if it cannot. */
     HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize);
+
+    /** An instance that is described or saved, not rendered; its parameters and state do not
+        depend on the rate it is created at. */
+    explicit HostedPlugin (const juce::File& bundle);
+
     ~HostedPlugin();
 
     juce::AudioPluginInstance& getInstance() { return *instance; }
@@ -42,6 +48,18 @@ public:
         render, the value reaches the processor before it is prepared, as a project's saved
         settings do in a DAW, so the render starts at it instead of ramping towards it. */
     void setParameter (const juce::String& key, const juce::String& valueText);
+
+    /** The whole state, as a DAW keeps it in a project: what the plug-in's component and its
+        edit controller write through the VST3 interface. */
+    juce::MemoryBlock saveState();
+
+    /** Hands a block written by saveState back, as a DAW does when it opens a project. False,
+        with nothing changed, when the block is not such a state. */
+    bool restoreState (const juce::MemoryBlock& state);
+
+    /** Hands the component a block in its own state format, the part of a project that holds
+        the plug-in's parameters; the edit controller follows it, as it does when a project opens. */
+    void setComponentState (const juce::MemoryBlock& componentState);
 
     /** Mono in/mono out or stereo in/stereo out; throws HostError if the plug-in refuses. */
     void setChannels (int numChannels);

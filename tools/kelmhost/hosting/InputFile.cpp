@@ -4,7 +4,7 @@
 
 namespace kelm::hosting
 {
-InputFile::InputFile (const juce::File& file)
+std::unique_ptr<juce::FileInputStream> InputFile::openForReading (const juce::File& file)
 {
     const auto name = "'" + file.getFullPathName().toStdString() + "'";
     if (! file.existsAsFile())
@@ -13,9 +13,14 @@ InputFile::InputFile (const juce::File& file)
     auto stream = std::make_unique<juce::FileInputStream> (file);
     if (stream->failedToOpen())
         throw HostError ("cannot read " + name + ": " + stream->getStatus().getErrorMessage().toStdString());
+    return stream;
+}
 
+InputFile::InputFile (const juce::File& file)
+{
+    const auto name = "'" + file.getFullPathName().toStdString() + "'";
     formats.registerBasicFormats();
-    reader.reset (formats.createReaderFor (std::move (stream)));
+    reader.reset (formats.createReaderFor (openForReading (file)));
     if (reader == nullptr)
         throw HostError (name + " is not an audio file (" + formats.getWildcardForAllFormats().toStdString() + ")");
 

@@ -19,6 +19,10 @@ public:
     int getNumChannels() const { return (int) reader->numChannels; }
     juce::int64 getLength() const { return reader->lengthInSamples; }
 
+    /** Any file, opened for reading; throws HostError naming the file if it is missing or
+        cannot be read. */
+    static std::unique_ptr<juce::FileInputStream> openForReading (const juce::File& file);
+
     /** Valid while this object lives. */
     Renderer::Source source();
 

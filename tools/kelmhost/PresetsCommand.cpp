@@ -1,0 +1,29 @@
+#include "PresetsCommand.h"
+
+#include "CommandLine.h"
+#include "DelayPresets.h"
+#include "TextTable.h"
+#include "hosting/HostedPlugin.h"
+
+#include <iostream>
+
+namespace kelm::kelmhost
+{
+int PresetsCommand::run (const juce::StringArray& arguments)
+{
+    const CommandLine line (arguments, { "BUNDLE" }, {});
+    hosting::HostedPlugin plugin (CommandLine::file (line.positional (0)));
+    DelayPresets presets (plugin);
+
+    const auto factoryNames = presets.getFactoryNames();
+    TextTable table ({ "Preset", "Kind" });
+    for (const auto& name : factoryNames)
+        table.addRow ({ name, "factory" });
+    for (const auto& name : presets.getUserNames())
+        table.addRow ({ name, factoryNames.contains (name) ? "user (--preset loads the factory one)" : "user" });
+
+    std::cout << table.toString() << "\nUser presets are kept in " << presets.getUserFolder().getFullPathName()
+              << "\n";
+    return 0;
+}
+} // namespace kelm::kelmhost
