@@ -5,13 +5,13 @@ namespace kelm::bench
 StockDelayEngine::StockDelayEngine (double rate, int blockSize)
     : sampleRate (rate), fadeLength ((int) std::lround (rate * 0.05))
 {
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+    const juce::dsp::ProcessSpec setup { rate, (juce::uint32) blockSize, 2 };
     // JUCE 7.0.5's third-order Lagrange reads two samples beyond the delay.
     lines.setMaximumDelayInSamples ((int) std::ceil (rate * 2.6) + 8);
-    lines.prepare (spec);
-    toneFilter.prepare (spec);
+    lines.prepare (setup);
+    toneFilter.prepare (setup);
     toneFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    lowCutFilter.prepare (spec);
+    lowCutFilter.prepare (setup);
     lowCutFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     lowCutFilter.setCutoffFrequency (100.0f);
     feedbackGain.reset ((int) std::floor (0.03 * rate));

@@ -18,14 +18,9 @@ extern "C"
 namespace
 {
 // Per thread: processors run a watchdog thread beside the one being measured.
-thread_local int activeCounters = 0;
-thread_local long allocations = 0;
+thread_local kelm::test::ThreadTally allocations;
 
-void noteAllocation() noexcept
-{
-    if (activeCounters > 0)
-        ++allocations;
-}
+void noteAllocation() noexcept { allocations.note(); }
 
 void* allocate (std::size_t size)
 {
@@ -82,9 +77,5 @@ void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept {
 
 namespace kelm::test
 {
-ScopedAllocationCount::ScopedAllocationCount() : countAtStart (allocations) { ++activeCounters; }
-
-ScopedAllocationCount::~ScopedAllocationCount() { --activeCounters; }
-
-long ScopedAllocationCount::count() const { return allocations - countAtStart; }
+ScopedAllocationCount::ScopedAllocationCount() : ScopedEventCount (allocations) {}
 } // namespace kelm::test

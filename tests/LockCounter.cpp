@@ -7,14 +7,9 @@
 namespace
 {
 // Per thread: processors run a watchdog thread beside the one being measured.
-thread_local int activeCounters = 0;
-thread_local long locks = 0;
+thread_local kelm::test::ThreadTally locks;
 
-void noteLock() noexcept
-{
-    if (activeCounters > 0)
-        ++locks;
-}
+void noteLock() noexcept { locks.note(); }
 
 // The real function behind an interposed one. Looked up without a function-local static,
 // whose guard could itself take a lock.
@@ -82,9 +77,5 @@ extern "C"
 
 namespace kelm::test
 {
-ScopedLockCount::ScopedLockCount() : countAtStart (locks) { ++activeCounters; }
-
-ScopedLockCount::~ScopedLockCount() { --activeCounters; }
-
-long ScopedLockCount::count() const { return locks - countAtStart; }
+ScopedLockCount::ScopedLockCount() : ScopedEventCount (locks) {}
 } // namespace kelm::test
