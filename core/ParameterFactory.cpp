@@ -80,6 +80,6 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makePercent (const 
 
 std::unique_ptr<juce::AudioParameterBool> ParameterFactory::makeBypass()
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassId, 1 }, "Bypass", false);
 }
 } // namespace kelm::core

@@ -22,6 +22,8 @@ public:
     static std::unique_ptr<juce::AudioParameterFloat> makePercent (const juce::String& id, int versionHint,
                                                                    const juce::String& name, float defaultValue);
 
+    /** The host-bypass parameter every plug-in of the family has; presets leave it alone. */
+    static constexpr const char* bypassId = "bypass";
     static std::unique_ptr<juce::AudioParameterBool> makeBypass();
 
     /** The skew that maps centreValue to the normalised value 0.5. */

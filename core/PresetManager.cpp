@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "ParameterFactory.h"
 #include "UserDataFolder.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@ namespace kelm::core
 {
 namespace
 {
-    constexpr const char* bypassId = "bypass";
-
     bool hasTooManyTags (const juce::MemoryBlock& bytes)
     {
         const auto* text = static_cast<const char*> (bytes.getData());
@@ -75,7 +74,7 @@ bool PresetManager::savePreset (const juce::String& name)
 
     auto state = parameters.copyState();
     for (auto i = state.getNumChildren(); --i >= 0;)
-        if (state.getChild (i).getProperty ("id").toString() == bypassId)
+        if (state.getChild (i).getProperty ("id").toString() == ParameterFactory::bypassId)
             state.removeChild (i, nullptr);
 
     const auto xml = state.createXml();
@@ -105,7 +104,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     for (const auto* child : xml->getChildIterator())
     {
         const auto id = child->getStringAttribute ("id");
-        if (id.isEmpty() || id == bypassId || ! child->hasAttribute ("value"))
+        if (id.isEmpty() || id == ParameterFactory::bypassId || ! child->hasAttribute ("value"))
             continue;
 
         // NaN or infinity would poison the audio; such a child counts as missing.
@@ -198,7 +197,7 @@ void PresetManager::applyNormalised (juce::RangedAudioParameter& parameter, floa
 void PresetManager::resetToDefaults()
 {
     for (auto* parameter : getRangedParameters())
-        if (parameter->paramID != bypassId)
+        if (parameter->paramID != ParameterFactory::bypassId)
             applyNormalised (*parameter, parameter->getDefaultValue());
 }
 

@@ -24,7 +24,8 @@ ProcessorBase::ProcessorBase (ProcessorInfo description, juce::AudioProcessorVal
       stateManager (info.stateVersion, *this, withBypass (std::move (layout))),
       presetManager (stateManager.parameters, info.name, std::move (factoryPresets))
 {
-    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (stateManager.parameters.getParameter ("bypass"));
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (
+        stateManager.parameters.getParameter (ParameterFactory::bypassId));
 
     auto& diagnostics = DiagnosticLogger::instance();
     diagnostics.nameLogAfter (info.name.toStdString());

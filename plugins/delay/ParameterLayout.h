@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ParameterFactory.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace kelm::plugins::kelmdelay::params
@@ -13,7 +15,7 @@ namespace ids
     inline constexpr const char* tone = "tone";
     inline constexpr const char* pingpong = "pingpong";
     inline constexpr const char* mix = "mix";
-    inline constexpr const char* bypass = "bypass";
+    inline constexpr const char* bypass = kelm::core::ParameterFactory::bypassId;
 } // namespace ids
 
 /** The "sync" choices in index order; index 0 is free time. */
