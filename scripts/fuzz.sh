@@ -4,11 +4,10 @@
 # (reproduce it with: build-fuzz/tests/fuzz/kelm_<target>_fuzzer FILE).
 #   scripts/fuzz.sh [seconds per target, default 60]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/prepare.sh"
 build="${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
 
-"$root/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_FUZZ=ON
 cmake --build "$build" --target kelm_state_fuzzer kelm_preset_fuzzer -j"$(nproc)"
 
