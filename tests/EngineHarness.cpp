@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 
+#include "ParameterValues.h"
+
 namespace kelm::test
 {
 EngineHarness::EngineHarness (ParameterValues parameters, double rate, int blockSize)
@@ -13,8 +15,7 @@ EngineHarness::EngineHarness (ParameterValues parameters, double rate, int block
 
 void EngineHarness::set (const char* id, float value)
 {
-    auto* parameter = processor.getStateManager().parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    testing_support::setValue (processor.getStateManager().parameters, id, value);
 }
 
 void EngineHarness::prepare (double rate, int blockSize)
