@@ -40,15 +40,12 @@ public:
     juce::UndoManager undoManager { 30720, 30 };
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> editorScale { 1.0f };
-
-private:
-    std::unique_ptr<juce::AudioParameterFloat> missingParameter;
-
-public:
     std::array<juce::ValueTree, 2> snapshots;
     int activeSnapshot = 0;
 
 private:
+    std::unique_ptr<juce::AudioParameterFloat> missingParameter;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateManager)
 };
 } // namespace kelm::core
