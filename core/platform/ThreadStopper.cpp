@@ -31,14 +31,7 @@ namespace
         parked
     };
 
-    std::int64_t monotonicMs()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_MONOTONIC, &now);
-        return (std::int64_t) now.tv_sec * 1000 + now.tv_nsec / 1000000;
-    }
-
-    void futexWait (std::atomic<std::uint32_t>& word, std::uint32_t expected, std::int64_t timeoutMs)
+    void futexWait (std::atomic<std::uint32_t>& word, std::uint32_t expected, std::uint64_t timeoutMs)
     {
         const timespec timeout { (time_t) (timeoutMs / 1000), (long) (timeoutMs % 1000) * 1000000 };
         syscall (SYS_futex, reinterpret_cast<std::uint32_t*> (&word), FUTEX_WAIT_PRIVATE, expected, &timeout,
@@ -123,9 +116,9 @@ namespace
         slot.threadPointer = (std::uint64_t) pthread_self();
         slot.state.store (parked, std::memory_order_release);
 
-        const auto deadline = monotonicMs() + parkLimitMs;
-        for (auto now = monotonicMs(); slot.released.load (std::memory_order_acquire) == 0 && now < deadline;
-             now = monotonicMs())
+        const auto deadline = tickCountMs() + parkLimitMs;
+        for (auto now = tickCountMs(); slot.released.load (std::memory_order_acquire) == 0 && now < deadline;
+             now = tickCountMs())
             futexWait (slot.released, 0, deadline - now);
 
         slot.state.store (idle, std::memory_order_release);
@@ -227,8 +220,8 @@ bool ThreadStopper::stop (ThreadId thread)
         return false;
     }
 
-    const auto deadline = monotonicMs() + answerLimitMs;
-    while (slot->state.load (std::memory_order_acquire) == requested && monotonicMs() < deadline)
+    const auto deadline = tickCountMs() + answerLimitMs;
+    while (slot->state.load (std::memory_order_acquire) == requested && tickCountMs() < deadline)
         sleepMs (1);
 
     // Withdraw the request unless the handler has taken it; a handler still copying finishes first.
