@@ -34,13 +34,12 @@ juce::AudioBuffer<float> EngineHarness::render (const juce::AudioBuffer<float>& 
     return output;
 }
 
-juce::AudioBuffer<float> impulse (int channels, int samples, float value, bool rightToo)
+juce::AudioBuffer<float> impulse (int channels, int samples, float value)
 {
     juce::AudioBuffer<float> buffer (channels, samples);
     buffer.clear();
-    buffer.setSample (0, 0, value);
-    if (channels > 1 && rightToo)
-        buffer.setSample (1, 0, value);
+    for (int channel = 0; channel < channels; ++channel)
+        buffer.setSample (channel, 0, value);
     return buffer;
 }
 

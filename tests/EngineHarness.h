@@ -53,8 +53,8 @@ private:
     juce::MidiBuffer midi;
 };
 
-/** Stereo (or mono) silence of the given length with value at sample 0 of the chosen channels. */
-juce::AudioBuffer<float> impulse (int channels, int samples, float value = 1.0f, bool rightToo = true);
+/** Stereo (or mono) silence of the given length with value at sample 0 of every channel. */
+juce::AudioBuffer<float> impulse (int channels, int samples, float value = 1.0f);
 
 /** Deterministic white noise in ±amplitude. */
 juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, int seed = 1);
