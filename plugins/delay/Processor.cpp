@@ -23,6 +23,9 @@ namespace
 
     constexpr float butterworthQ = 0.70710677f;
     constexpr double primingSeconds = 0.05;
+    constexpr double longestDelayMs = 2500.0;
+    // A line holds a little more than the longest delay, so the interpolation never reads past it.
+    constexpr double lineSeconds = 2.6;
 } // namespace
 
 Processor::Processor()
@@ -54,8 +57,8 @@ double Processor::getTailLengthSeconds() const
 void Processor::prepareDsp (double newSampleRate, int maxBlockSize)
 {
     sampleRate = newSampleRate;
-    delayLeft.prepare (sampleRate, 2.6);
-    delayRight.prepare (sampleRate, 2.6);
+    delayLeft.prepare (sampleRate, lineSeconds);
+    delayRight.prepare (sampleRate, lineSeconds);
 
     toneFilter.reset (sampleRate);
     updateToneFilter();
@@ -187,7 +190,7 @@ void Processor::updateDelayTargets() noexcept
 {
     const auto index = (int) raw.sync->load();
     auto ms = index > 0 ? noteLengthMs (index, hostBpm) : (double) raw.time->load();
-    ms = ms < 1.0 ? 1.0 : std::min (ms, 2500.0);
+    ms = ms < 1.0 ? 1.0 : std::min (ms, longestDelayMs);
     currentDelayMs.exchange ((float) ms);
 
     const auto samples = (float) (ms * 0.001 * sampleRate);
