@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 // JUCE's runDispatchLoopUntil is compiled out with modal loops off; this is the function it wraps.
 namespace juce
@@ -304,13 +305,21 @@ TEST (HostStress, EveryParameterAutomatedEvery32Samples)
     juce::AudioBuffer<float> block (2, hostBlock);
     float loudest = 0.0f;
 
+    // Each lane wanders in large random steps and rests at its ends whenever it runs into them,
+    // so the corners (full wet, 95 % feedback, darkest tone) get their share of the time.
+    const auto& parameters = engine.processor.getParameters();
+    std::vector<float> lanes ((size_t) parameters.size(), 0.5f);
     for (int done = 0; done < 5 * 48000; done += hostBlock)
     {
         engine.playHead.bpm = 30.0 + 270.0 * random.nextDouble();
         fillWithNoise (block, random);
         for (int offset = 0; offset < hostBlock; offset += automationStep)
         {
-            automateAllAtRandom (engine.processor, random);
+            for (size_t i = 0; i < lanes.size(); ++i)
+            {
+                lanes[i] = juce::jlimit (0.0f, 1.0f, lanes[i] + 0.3f * (2.0f * random.nextFloat() - 1.0f));
+                automate (*parameters[(int) i], lanes[i]);
+            }
             juce::AudioBuffer<float> step (block.getArrayOfWritePointers(), 2, offset, automationStep);
             engine.process (step);
         }
