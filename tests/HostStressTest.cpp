@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <thread>
 #include <vector>
@@ -226,8 +227,9 @@ TEST (HostStress, StateSavedAndRestoredWhileAudioPlaysAndTheHostAutomates)
     block.clear();
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
-    EXPECT_EQ (processor.getCurrentDelayMs(), std::max (1.0f, savedValues.at (ids::time)));
+    EXPECT_EQ (processor.getCurrentDelayMs(), savedValues.at (ids::time));
 }
+
 /** A lone 100 ms echo, full wet, the tone filter wide open: a whole number of samples at every
     rate below. */
 const EngineHarness::ParameterValues singleEcho { { ids::time, 100.0f },    { ids::sync, 0.0f },
@@ -261,8 +263,9 @@ TEST (HostStress, EchoLandsOnTimeAfterEveryReprepare)
         int maxBlockSize;
         int echoSample;
     };
+    // Ends where it started, after every other rate has been through the same instance.
     const RateCase cases[] = {
-        { 44100.0, 512, 4410 },  { 96000.0, 64, 9600 },   { 22050.0, 1, 2205 },
+        { 44100.0, 512, 4410 },    { 96000.0, 64, 9600 }, { 22050.0, 1, 2205 },
         { 192000.0, 4096, 19200 }, { 48000.0, 37, 4800 }, { 44100.0, 512, 4410 },
     };
 
@@ -284,11 +287,10 @@ TEST (HostStress, EchoLandsOnTimeAfterEveryReprepare)
                 ASSERT_EQ (y[i], 0.0f) << "channel " << channel << " sample " << i;
             EXPECT_NE (y[c.echoSample], 0.0f) << "channel " << channel;
             // How sharp the first samples are depends on the rate; the peak comes within 0.5 ms.
-            const auto onsetEnd = c.echoSample + (int) (0.0005 * c.sampleRate) + 1;
-            EXPECT_GT (std::abs (*std::max_element (y + c.echoSample, y + onsetEnd,
-                                                    [] (float a, float b) { return std::abs (a) < std::abs (b); })),
-                       0.1f)
-                << "channel " << channel;
+            float onsetPeak = 0.0f;
+            for (int i = c.echoSample; i <= c.echoSample + (int) (0.0005 * c.sampleRate); ++i)
+                onsetPeak = std::max (onsetPeak, std::abs (y[i]));
+            EXPECT_GT (onsetPeak, 0.1f) << "channel " << channel;
         }
         EXPECT_LE (peakOf (out), outputBound);
 
