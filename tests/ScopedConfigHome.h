@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace testing_support
 {
@@ -12,8 +13,9 @@ class ScopedConfigHome
 {
 public:
     ScopedConfigHome()
+        // The process ID keeps test processes that ctest runs side by side out of each other's way.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("kelm-config-", "", false))
+                      .getNonexistentChildFile ("kelm-config-" + juce::String ((int) getpid()) + "-", "", false))
     {
         if (const auto* previous = std::getenv ("XDG_CONFIG_HOME"))
             previousValue = previous;
