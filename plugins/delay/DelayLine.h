@@ -59,6 +59,13 @@ public:
 
     void setTarget (float samples) noexcept { target = samples; }
 
+    /** A delay in samples brought into 1 ... length − 6, the range the line can read. */
+    float limitDelay (float delaySamples) const noexcept
+    {
+        const auto longest = (float) (length - 6);
+        return delaySamples < 1.0f ? 1.0f : (delaySamples < longest ? delaySamples : longest);
+    }
+
     class RestingPair;
 
     /** Two lines resting in step: the same length and write index, no crossfade, both on the same
@@ -78,12 +85,6 @@ private:
         int whole = 0;
         std::array<float, 4> weights {};
     };
-
-    float limitDelay (float delaySamples) const noexcept
-    {
-        const auto longest = (float) (length - 6);
-        return delaySamples < 1.0f ? 1.0f : (delaySamples < longest ? delaySamples : longest);
-    }
 
     void aim (ReadPosition& position, float delaySamples) const noexcept
     {

@@ -194,11 +194,8 @@ void Processor::updateDelayTargets() noexcept
     currentDelayMs.exchange ((float) ms);
 
     const auto samples = (float) (ms * 0.001 * sampleRate);
-    const auto limit = [samples] (const DelayLine& line) {
-        return std::min (std::max (samples, 1.0f), (float) (line.getLength() - 6));
-    };
-    delayLeft.setTarget (limit (delayLeft));
-    delayRight.setTarget (limit (delayRight));
+    delayLeft.setTarget (delayLeft.limitDelay (samples));
+    delayRight.setTarget (delayRight.limitDelay (samples));
 }
 
 void Processor::updateToneFilter() noexcept
