@@ -19,12 +19,16 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(KELM_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
     libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
 
+# The drop and inner shadows of the widgets come from the vendored melatonin_blur module.
+juce_add_module("${CMAKE_SOURCE_DIR}/third_party/melatonin_blur")
+
 add_library(kelm_juce STATIC)
 target_link_libraries(kelm_juce
     PRIVATE
         juce::juce_audio_processors
         juce::juce_dsp
         juce::juce_gui_basics
+        melatonin_blur
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::KELM_SYSTEM_CODECS)

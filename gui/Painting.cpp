@@ -1,0 +1,23 @@
+#include "Painting.h"
+
+namespace kelm::gui
+{
+juce::PathStrokeType roundedStroke (float thickness)
+{
+    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+melatonin::ShadowParametersInt shadowParameters (const ShadowStyle& style)
+{
+    return { style.colour, style.radius, style.offset, 0 };
+}
+
+PillShape::PillShape (juce::Rectangle<int> bounds)
+{
+    const auto w = juce::jmax ((float) bounds.getWidth() - 2.0f, 0.0f);
+    const auto h = juce::jmax ((float) bounds.getHeight() - 2.0f, 0.0f);
+    face = { 1.0f, 1.0f, w, h };
+    outline = { 1.5f, 1.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) };
+    radius = h * 0.5f;
+}
+} // namespace kelm::gui

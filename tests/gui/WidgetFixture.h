@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ParameterValues.h"
+#include "ScopedConfigHome.h"
+#include "gui/Theme.h"
+#include "plugins/delay/Processor.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support
+{
+/** Widgets bound to the delay's real parameter tree, in the editor's theme, with the
+    processor's files kept out of the user's home folder. Parameter values are read and set in
+    their own units through ParameterValues.h on `state.parameters`. */
+class WidgetFixture : public testing::Test
+{
+protected:
+    ScopedConfigHome configHome;
+    kelm::plugins::kelmdelay::Processor processor;
+    kelm::core::StateManager& state = processor.getStateManager();
+    const kelm::gui::Theme theme = kelm::gui::makeTheme (juce::Colour (0xff4a3fc9));
+};
+} // namespace testing_support
