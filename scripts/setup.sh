@@ -8,7 +8,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fontconfig-config fonts-dejavu-core
+    xvfb xauth fontconfig-config fonts-dejavu-core fonts-manrope
     clang libclang-rt-14-dev valgrind gdb
     libunwind-dev
 )
