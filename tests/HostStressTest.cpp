@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "hosting/MessageLoop.h"
 #include "plugins/delay/ParameterLayout.h"
 #include "plugins/delay/Processor.h"
 
@@ -14,18 +15,14 @@
 #include <thread>
 #include <vector>
 
-// JUCE's runDispatchLoopUntil is compiled out with modal loops off; this is the function it wraps.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 // What hosts do to a plug-in that a validator checks: blocks of any size, state saved and
 // restored from another thread while audio runs, dense automation, re-prepares at other rates
 // and the editor opened and closed while processing.
 namespace
 {
 using kelm::plugins::kelmdelay::Processor;
+using kelm::hosting::serveMessages;
+using kelm::hosting::serveMessagesUntil;
 using kelm::test::EngineHarness;
 using namespace std::chrono_literals;
 namespace ids = kelm::plugins::kelmdelay::params::ids;
@@ -35,24 +32,6 @@ constexpr float inputPeak = 0.9f;
 // The dry path passes at most the input and the wet path at most 1 (the repeats end in tanh);
 // the mix and the bypass crossfade blend the two linearly, so the output never exceeds 1.
 constexpr float outputBound = 1.0f + 1e-4f;
-
-/** Serves the message queue for a while, as the host's event loop would. */
-void serveMessages (std::chrono::milliseconds duration)
-{
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (1ms);
-}
-
-/** Serves messages until the condition holds or the time is up; returns the condition. */
-bool serveMessagesUntil (const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (! condition() && std::chrono::steady_clock::now() < end)
-        serveMessages (1ms);
-    return condition();
-}
 
 void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
 {

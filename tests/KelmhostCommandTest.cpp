@@ -97,6 +97,12 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
         arguments.addArray (extra);
         return arguments;
     };
+    const auto snapshot = [this] (const juce::StringArray& extra)
+    {
+        juce::StringArray arguments { "snapshot", bundle, "--out", out.getFullPathName() };
+        arguments.addArray (extra);
+        return arguments;
+    };
     const auto missing = folder.getFile().getChildFile ("missing.wav").getFullPathName();
 
     struct Case
@@ -132,6 +138,10 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
         { state ({ "--load", unreadable.getFullPathName() }), "cannot read" },
         { state ({ "--load", notAudio.getFullPathName() }), "is not a state saved by kelmhost" },
         { state ({ "--load", notAudio.getFullPathName(), "--set", "mix=40" }), "--preset and --set go with --save" },
+        { snapshot ({ "--scale", "3" }), "--scale takes 1, 1.25, 1.5, 2, not '3'" },
+        { snapshot ({ "--scale", "1.0" }), "--scale takes" },
+        { snapshot ({ "--set", "tone=1" }), "out of range" },
+        { { "snapshot", bundle }, "snapshot needs --out FILE.png" },
     };
 
     // Reading a file without permission is only refused to someone other than root.
@@ -381,5 +391,44 @@ TEST_F (KelmhostCommand, SavedStateComesBackWholeInAFreshInstance)
         ASSERT_NE (row, lines.end()) << id;
         EXPECT_TRUE (row->trimEnd().endsWith (value)) << *row;
     }
+}
+TEST_F (KelmhostCommand, SnapshotShowsTheEditorAtTheAskedScale)
+{
+    const auto snapshot = [this] (const juce::String& name, const juce::StringArray& extra)
+    {
+        const auto png = folder.getFile().getChildFile (name);
+        juce::StringArray arguments { "snapshot", bundle, "--out", png.getFullPathName() };
+        arguments.addArray (extra);
+        const auto run = kelmhost (arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return juce::ImageFileFormat::loadFrom (png);
+    };
+
+    const auto atBase = snapshot ("base.png", {});
+    const auto doubled = snapshot ("doubled.png", { "--scale", "2" });
+    const auto longer = snapshot ("longer.png", { "--set", "time=1500", "--set", "feedback=80" });
+    ASSERT_TRUE (atBase.isValid() && doubled.isValid() && longer.isValid());
+
+    EXPECT_EQ (doubled.getWidth(), 2 * atBase.getWidth());
+    EXPECT_EQ (doubled.getHeight(), 2 * atBase.getHeight());
+    ASSERT_EQ (longer.getBounds(), atBase.getBounds());
+
+    int changedPixels = 0;
+    for (int y = 0; y < atBase.getHeight(); ++y)
+        for (int x = 0; x < atBase.getWidth(); ++x)
+            changedPixels += atBase.getPixelAt (x, y) != longer.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changedPixels, 0) << "the editor shows the parameters it was given";
+}
+
+TEST_F (KelmhostCommand, SnapshotWithoutADisplayIsAProblem)
+{
+    const juce::String display (std::getenv ("DISPLAY"));
+    unsetenv ("DISPLAY");
+    const auto run = kelmhost ({ "snapshot", bundle, "--out", out.getFullPathName() });
+    setenv ("DISPLAY", display.toRawUTF8(), 1);
+
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.output.startsWith ("kelmhost: no X display")) << run.output;
+    EXPECT_FALSE (out.exists());
 }
 } // namespace

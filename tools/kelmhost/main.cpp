@@ -1,6 +1,7 @@
 #include "InfoCommand.h"
 #include "PresetsCommand.h"
 #include "RenderCommand.h"
+#include "SnapshotCommand.h"
 #include "StateCommand.h"
 #include "hosting/LenientXErrors.h"
 
@@ -29,6 +30,8 @@ const Command commands[] = {
       "state BUNDLE --save FILE [--preset NAME] [--set ID=VALUE]...\n"
       "  kelmhost state BUNDLE --load FILE",
       kelm::kelmhost::StateCommand::run },
+    { "snapshot", "snapshot BUNDLE --out FILE.png [--scale 1|1.25|1.5|2] [--preset NAME] [--set ID=VALUE]...",
+      kelm::kelmhost::SnapshotCommand::run },
 };
 
 void printUsage (std::ostream& out)

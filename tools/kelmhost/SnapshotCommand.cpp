@@ -1,0 +1,74 @@
+#include "SnapshotCommand.h"
+
+#include "CommandLine.h"
+#include "PluginSettings.h"
+#include "hosting/HostError.h"
+#include "hosting/HostedPlugin.h"
+#include "hosting/MessageLoop.h"
+#include "hosting/OutputFile.h"
+#include "hosting/WindowCapture.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <iostream>
+
+namespace kelm::kelmhost
+{
+using namespace kelm::hosting;
+
+namespace
+{
+    // The display scales a DAW offers a plug-in's window.
+    const juce::StringArray scales { "1", "1.25", "1.5", "2" };
+
+    // Long enough for the editor's first paint and the timers that fill its displays.
+    constexpr std::chrono::milliseconds settleTime { 800 };
+
+    float scaleFrom (const CommandLine& line)
+    {
+        const auto text = line.has ("--scale") ? line.text ("--scale") : juce::String ("1");
+        if (! scales.contains (text))
+            throw HostError ("--scale takes " + scales.joinIntoString (", ").toStdString() + ", not '" + text.toStdString() + "'");
+        return text.getFloatValue();
+    }
+} // namespace
+
+int SnapshotCommand::run (const juce::StringArray& arguments)
+{
+    const CommandLine line (arguments, { "BUNDLE" },
+                            { { "--out", true }, { "--scale", true }, { "--preset", true }, { "--set", true } });
+    if (! line.has ("--out"))
+        throw HostError ("snapshot needs --out FILE.png");
+
+    const auto scale = scaleFrom (line);
+    const PluginSettings settings (line);
+    OutputFile file (CommandLine::file (line.text ("--out")));
+    const WindowCapture capture;
+
+    HostedPlugin plugin (CommandLine::file (line.positional (0)));
+    settings.applyTo (plugin);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.getInstance().createEditorIfNeeded());
+    if (editor == nullptr)
+        throw HostError (plugin.getInstance().getName().toStdString() + " has no editor");
+
+    editor->setScaleFactor (scale);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    serveMessages (settleTime);
+
+    const auto image = capture.capture (*editor);
+    editor.reset();
+
+    juce::FileOutputStream stream (file.getFile());
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+        throw HostError ("cannot write '" + file.getTarget().getFullPathName().toStdString() + "'");
+    stream.flush();
+    file.commit();
+
+    std::cout << "Wrote " << image.getWidth() << " x " << image.getHeight() << " pixels of "
+              << plugin.getInstance().getName() << "'s editor to " << file.getTarget().getFullPathName() << "\n";
+    return 0;
+}
+} // namespace kelm::kelmhost
