@@ -2,7 +2,7 @@
 
 #include "Scenario.h"
 #include "plugins/delay/BypassMixer.h"
-#include "plugins/delay/MeterLevels.h"
+#include "core/MeterLevels.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -28,7 +28,7 @@ private:
     juce::dsp::StateVariableTPTFilter<float> lowCutFilter;
     juce::SmoothedValue<float> feedbackGain { 0.35f };
     juce::SmoothedValue<float> mixAmount { 0.25f };
-    kelm::plugins::kelmdelay::MeterLevels inputLevels, outputLevels;
+    kelm::core::MeterLevels inputLevels, outputLevels;
     kelm::plugins::kelmdelay::BypassMixer bypassMixer;
     double sampleRate;
     float current = 4.0f, target = 4.0f, previous = 4.0f, pending = 4.0f;

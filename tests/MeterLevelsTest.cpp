@@ -1,4 +1,4 @@
-#include "plugins/delay/MeterLevels.h"
+#include "core/MeterLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace
 {
-using kelm::plugins::kelmdelay::MeterLevels;
+using kelm::core::MeterLevels;
 
 juce::AudioBuffer<float> sine (int channels, float amplitude)
 {

@@ -2,8 +2,8 @@
 
 #include "BypassMixer.h"
 #include "DelayLine.h"
-#include "MeterLevels.h"
 #include "SvfFilter.h"
+#include "core/MeterLevels.h"
 #include "core/ProcessorBase.h"
 
 #include <atomic>
@@ -24,8 +24,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
     /** Levels of each block as it enters, and after the mix before the bypass crossfade. */
-    MeterLevels& getInputLevels() noexcept { return inputLevels; }
-    MeterLevels& getOutputLevels() noexcept { return outputLevels; }
+    kelm::core::MeterLevels& getInputLevels() noexcept { return inputLevels; }
+    kelm::core::MeterLevels& getOutputLevels() noexcept { return outputLevels; }
 
     /** The delay time in force after sync and clamping. */
     float getCurrentDelayMs() const noexcept { return currentDelayMs.load(); }
@@ -53,8 +53,8 @@ private:
     template <typename DelayStep>
     void runSamples (juce::AudioBuffer<float>& buffer, bool pingPong, DelayStep delayStep) noexcept;
 
-    MeterLevels inputLevels;
-    MeterLevels outputLevels;
+    kelm::core::MeterLevels inputLevels;
+    kelm::core::MeterLevels outputLevels;
     RawParameters raw;
     DelayLine delayLeft;
     DelayLine delayRight;

@@ -1,12 +1,17 @@
 #include "MeterLevels.h"
 
-#include "FloatPair.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-namespace kelm::plugins::kelmdelay
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define KELM_METER_SSE2 1
+#else
+    #define KELM_METER_SSE2 0
+#endif
+
+namespace kelm::core
 {
 namespace
 {
@@ -32,7 +37,7 @@ namespace
         float peak = 0.0f;
         double even = 0.0, odd = 0.0;
         int i = 0;
-#if KELM_FLOAT_PAIR_SSE2
+#if KELM_METER_SSE2
         // Four samples a step: one register of magnitudes, the even and odd sums side by side.
         const auto signBit = _mm_set1_ps (-0.0f);
         auto peaks = _mm_setzero_ps();
@@ -81,4 +86,4 @@ void MeterLevels::measure (const juce::AudioBuffer<float>& block) noexcept
             clip.store (true, std::memory_order_relaxed);
     }
 }
-} // namespace kelm::plugins::kelmdelay
+} // namespace kelm::core

@@ -5,10 +5,11 @@
 #include <array>
 #include <atomic>
 
-namespace kelm::plugins::kelmdelay
+namespace kelm::core
 {
-/** Levels for one meter. The audio thread raises each value to the largest seen; the meter
-    takes and clears it with an exchange, so every peak between two readings is seen once. */
+/** Levels for one meter, shared by a processor and its editor's level meter. The audio thread
+    raises each value to the largest seen; the meter takes and clears it with an exchange, so
+    every peak between two readings is seen once. */
 struct MeterLevels
 {
     std::array<std::atomic<float>, 2> peak {};
@@ -18,4 +19,4 @@ struct MeterLevels
     /** Audio thread: folds the block's peak and RMS of its first two channels in. */
     void measure (const juce::AudioBuffer<float>& block) noexcept;
 };
-} // namespace kelm::plugins::kelmdelay
+} // namespace kelm::core

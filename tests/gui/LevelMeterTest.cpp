@@ -1,0 +1,182 @@
+#include "SyntheticMouse.h"
+#include "gui/LevelMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using kelm::gui::LevelMeter;
+
+/** A stereo "in" meter of the delay editor's size on its own record, with a clock that only
+    moves when the test says so. */
+class LevelMeterTest : public testing::Test
+{
+protected:
+    LevelMeterTest()
+    {
+        meter.setBounds (0, 0, 36, 215);
+        meter.setClock ([this] { return nowMs; });
+    }
+
+    /** One timer tick after `ms` of silence or of whatever the record holds. */
+    void tickAfter (double ms)
+    {
+        nowMs += ms;
+        meter.timerCallback();
+    }
+
+    void feed (int channel, float peak, float rms)
+    {
+        levels.peak[(size_t) channel] = peak;
+        levels.rms[(size_t) channel] = rms;
+    }
+
+    juce::Colour pixelAt (int x, int y)
+    {
+        return meter.createComponentSnapshot (meter.getLocalBounds(), true, 1.0f).getPixelAt (x, y);
+    }
+
+    kelm::core::MeterLevels levels;
+    const kelm::gui::Theme theme = kelm::gui::makeTheme (juce::Colour (0xff4a3fc9));
+    double nowMs = 10000.0;
+    LevelMeter meter { levels, theme, 2, "in" };
+};
+
+TEST (LevelMeterLayout, PartsFollowSizeChannelsAndCaption)
+{
+    struct Case
+    {
+        const char* what;
+        int channels;
+        const char* label;
+        juce::Rectangle<float> caption;
+        float barTop, barHeight;
+        juce::Rectangle<float> firstBar, secondBar;
+    };
+    const juce::Rectangle<float> none;
+    for (const auto& c : { Case { "stereo with caption", 2, "in", { 0, 202, 36, 13 }, 8, 193, { 0, 8, 16.5f, 193 }, { 19.5f, 8, 16.5f, 193 } },
+                           Case { "mono fills the width", 1, "out", { 0, 202, 36, 13 }, 8, 193, { 0, 8, 36, 193 }, none },
+                           Case { "no caption, bars reach the bottom", 2, "", none, 8, 207, { 0, 8, 16.5f, 207 }, { 19.5f, 8, 16.5f, 207 } },
+                           Case { "zero channels count as one", 0, "in", { 0, 202, 36, 13 }, 8, 193, { 0, 8, 36, 193 }, none } })
+    {
+        kelm::core::MeterLevels levels;
+        LevelMeter meter (levels, kelm::gui::makeTheme (juce::Colour (0xff4a3fc9)), c.channels, c.label);
+        meter.setBounds (0, 0, 36, 215);
+        const auto layout = meter.getLayout();
+        EXPECT_EQ (layout.lamp, juce::Rectangle<float> (1, 0.5f, 34, 5)) << c.what;
+        EXPECT_EQ (layout.caption, c.caption) << c.what;
+        EXPECT_FLOAT_EQ (layout.barTop, c.barTop) << c.what;
+        EXPECT_FLOAT_EQ (layout.barHeight, c.barHeight) << c.what;
+        EXPECT_EQ (layout.bars[0], c.firstBar) << c.what;
+        if (c.channels == 2)
+        {
+            EXPECT_EQ (layout.bars[1], c.secondBar) << c.what;
+        }
+    }
+}
+
+TEST_F (LevelMeterTest, SilenceDrawsAnEmptyTrackWithoutLines)
+{
+    tickAfter (33);
+    EXPECT_EQ (pixelAt (5, 150), theme.surface);
+    EXPECT_TRUE (pixelAt (8, 201).isTransparent()) << "no peak line under the track";
+}
+
+TEST_F (LevelMeterTest, RmsBarIsColouredByZoneUpToItsLevel)
+{
+    // Bar 0 spans y 8 to 201; -18 dB is at y 65, -6 dB at y 27.
+    feed (0, 0.25f, 0.25f); // about -12 dB, top at y 47
+    tickAfter (33);
+    EXPECT_EQ (pixelAt (5, 150), theme.meterLow);
+    EXPECT_EQ (pixelAt (5, 55), theme.meterMid);
+    EXPECT_EQ (pixelAt (5, 22), theme.surface) << "nothing above the level";
+    EXPECT_EQ (pixelAt (25, 150), theme.surface) << "the silent channel shows no bar";
+
+    feed (0, 1.0f, 1.0f);
+    tickAfter (33);
+    EXPECT_EQ (pixelAt (5, 22), theme.meterHot);
+}
+
+TEST_F (LevelMeterTest, PeakFallsAt30AndRmsAt24DbPerSecondWhileHoldWaits)
+{
+    feed (0, 1.0f, 1.0f);
+    tickAfter (33);
+    EXPECT_FLOAT_EQ (meter.getChannelState (0).peakDb, 0.0f);
+
+    for (int i = 0; i < 10; ++i)
+        tickAfter (100);
+    const auto& channel = meter.getChannelState (0);
+    EXPECT_NEAR (channel.peakDb, -30.0f, 1e-3f);
+    EXPECT_NEAR (channel.rmsDb, -24.0f, 1e-3f);
+    EXPECT_FLOAT_EQ (channel.holdDb, 0.0f);
+
+    for (int i = 0; i < 5; ++i)
+        tickAfter (100);
+    EXPECT_FLOAT_EQ (channel.holdDb, 0.0f) << "held for 1.5 s";
+
+    for (int i = 0; i < 5; ++i)
+        tickAfter (100);
+    EXPECT_NEAR (channel.holdDb, -15.0f, 1e-3f) << "then falls at 30 dB/s";
+    EXPECT_FLOAT_EQ (channel.peakDb, -60.0f) << "stops at the floor";
+}
+
+TEST_F (LevelMeterTest, ALouderPeakRestartsTheHold)
+{
+    feed (1, 0.1f, 0.1f); // -20 dB
+    tickAfter (33);
+    for (int i = 0; i < 14; ++i)
+        tickAfter (100);
+    feed (1, 0.5f, 0.1f); // about -6 dB
+    tickAfter (100);
+    for (int i = 0; i < 14; ++i)
+        tickAfter (100);
+    EXPECT_NEAR (meter.getChannelState (1).holdDb, 20.0f * std::log10 (0.5f), 1e-3f);
+}
+
+TEST_F (LevelMeterTest, APauseLongerThan100MsFallsAs100Ms)
+{
+    feed (0, 1.0f, 1.0f);
+    tickAfter (33);
+    tickAfter (2000);
+    EXPECT_NEAR (meter.getChannelState (0).peakDb, -3.0f, 1e-3f);
+    EXPECT_NEAR (meter.getChannelState (0).rmsDb, -2.4f, 1e-3f);
+}
+
+TEST_F (LevelMeterTest, ClipLampLatchesUntilClickedAndTheClickClearsBothHolds)
+{
+    const auto lampDim = pixelAt (18, 3);
+    EXPECT_EQ (lampDim.getAlpha(), 0x8c);
+    EXPECT_NEAR (lampDim.getRed(), theme.edge.getRed(), 2);
+    EXPECT_NEAR (lampDim.getBlue(), theme.edge.getBlue(), 2);
+
+    juce::AudioBuffer<float> loud (2, 64);
+    loud.clear();
+    loud.setSample (0, 10, 1.5f);
+    loud.setSample (1, 20, 0.5f);
+    levels.measure (loud);
+    for (int i = 0; i < 60; ++i)
+        tickAfter (33);
+    EXPECT_EQ (pixelAt (18, 3), theme.meterClip) << "still lit two seconds later";
+
+    testing_support::SyntheticMouse mouse (meter);
+    mouse.click ({ 18, 100 });
+    EXPECT_EQ (pixelAt (18, 3), lampDim);
+    EXPECT_FALSE (levels.clip.load());
+    EXPECT_FLOAT_EQ (meter.getChannelState (0).holdDb, -60.0f);
+    EXPECT_FLOAT_EQ (meter.getChannelState (1).holdDb, -60.0f);
+}
+
+// A broken host may hand over an infinite sample; the meter must come back down.
+TEST_F (LevelMeterTest, AnInfiniteLevelShowsFullScaleAndFallsAgain)
+{
+    feed (0, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+    tickAfter (33);
+    EXPECT_FLOAT_EQ (meter.getChannelState (0).peakDb, 0.0f);
+    for (int i = 0; i < 10; ++i)
+        tickAfter (100);
+    EXPECT_NEAR (meter.getChannelState (0).peakDb, -30.0f, 1e-3f);
+    EXPECT_NEAR (meter.getChannelState (0).rmsDb, -24.0f, 1e-3f);
+}
+} // namespace
