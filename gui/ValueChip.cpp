@@ -1,0 +1,182 @@
+#include "ValueChip.h"
+
+#include "Painting.h"
+#include "kelm_Typography.h"
+
+namespace kelm::gui
+{
+namespace
+{
+constexpr int dragThreshold = 3;
+constexpr float pixelsForRange = 220.0f;
+constexpr float pixelsForRangeFine = 900.0f;
+} // namespace
+
+ValueChip::ValueChip (kelm::core::StateManager& stateToUse, const juce::String& paramId, const Theme& themeToUse,
+                      const juce::String& tooltip)
+    : theme (themeToUse),
+      shadow (shadowParameters (theme.controlShadow)),
+      state (&stateToUse)
+{
+    if (state->parameters.getParameter (paramId) != nullptr)
+    {
+        parameter = &state->getParameter (paramId);
+        attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float) { repaint(); });
+        attachment->sendInitialUpdate();
+    }
+    else
+    {
+        setEnabled (false);
+    }
+
+    if (tooltip.isNotEmpty())
+        getProperties().set ("kelmTooltip", tooltip);
+
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+ValueChip::~ValueChip() = default;
+
+float ValueChip::legalValue (float normalised) const
+{
+    return parameter->getNormalisableRange().snapToLegalValue (
+        parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+}
+
+void ValueChip::setAsCompleteGesture (float normalised)
+{
+    attachment->setValueAsCompleteGesture (legalValue (normalised));
+}
+
+juce::Rectangle<int> ValueChip::editorBounds() const
+{
+    return { 2, 2, juce::jmax (getWidth() - 4, 0), juce::jmax (getHeight() - 4, 0) };
+}
+
+void ValueChip::mouseDown (const juce::MouseEvent&)
+{
+    if (parameter == nullptr)
+        return;
+
+    dragStartValue = parameter->getValue();
+    dragging = false;
+}
+
+void ValueChip::mouseDrag (const juce::MouseEvent& event)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (! dragging && event.getDistanceFromDragStart() > dragThreshold)
+    {
+        dragging = true;
+        active = true;
+        state->undoManager.beginNewTransaction();
+        attachment->beginGesture();
+        repaint();
+    }
+
+    if (dragging)
+    {
+        const auto dy = (float) event.getDistanceFromDragStartY();
+        const auto pixels = event.mods.isShiftDown() ? pixelsForRangeFine : pixelsForRange;
+        attachment->setValueAsPartOfGesture (legalValue (dragStartValue - dy / pixels));
+    }
+}
+
+void ValueChip::mouseUp (const juce::MouseEvent& event)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (dragging)
+    {
+        attachment->endGesture();
+        active = false;
+        repaint();
+    }
+    else if (event.position.x >= 0.0f && event.position.x < (float) getWidth()
+             && event.position.y >= 0.0f && event.position.y < (float) getHeight())
+    {
+        showEditor();
+    }
+}
+
+void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (parameter == nullptr)
+        return;
+
+    // The first click's release opened a text field holding the old value; left open, its
+    // focus loss would type that value back over the default.
+    commitEditor (false);
+    setAsCompleteGesture (parameter->getDefaultValue());
+}
+
+void ValueChip::paint (juce::Graphics& g)
+{
+    const PillShape pill (getLocalBounds());
+
+    juce::Path face;
+    face.addRoundedRectangle (pill.face, pill.radius);
+    shadow.render (g, face);
+    g.setColour (theme.controlFill);
+    g.fillPath (face);
+
+    g.setColour (active ? theme.accent : theme.controlOutline);
+    g.drawRoundedRectangle (pill.outline, pill.radius, active ? 1.4f : 1.0f);
+
+    if (editor == nullptr && parameter != nullptr)
+    {
+        g.setColour (theme.textPrimary);
+        g.setFont (bodyFont (juce::jmin (pill.face.getHeight() * 0.68f, 13.5f)));
+        g.drawText (parameter->getCurrentValueAsText(), pill.face, juce::Justification::centred, true);
+    }
+}
+
+void ValueChip::resized()
+{
+    if (editor != nullptr)
+        editor->setBounds (editorBounds());
+}
+
+void ValueChip::showEditor()
+{
+    editor.reset();
+    editor = std::make_unique<juce::TextEditor>();
+    editor->setJustification (juce::Justification::centred);
+    editor->setFont (bodyFont (12.0f));
+    editor->setText (parameter->getCurrentValueAsText(), false);
+    editor->setSelectAllWhenFocused (true);
+    editor->addListener (this);
+
+    addAndMakeVisible (*editor);
+    editor->setBounds (editorBounds());
+    editor->grabKeyboardFocus();
+    repaint();
+}
+
+void ValueChip::commitEditor (bool apply)
+{
+    if (editor == nullptr)
+        return;
+
+    const auto text = editor->getText();
+    editor->removeListener (this);
+
+    // This runs inside one of the editor's own callbacks, so it may only be deleted later.
+    std::shared_ptr<juce::TextEditor> closing (editor.release());
+    juce::MessageManager::callAsync ([closing]() mutable { closing.reset(); });
+
+    if (apply && parameter != nullptr && text.isNotEmpty())
+        setAsCompleteGesture (parameter->getValueForText (text));
+
+    repaint();
+}
+
+void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true); }
+
+void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false); }
+
+void ValueChip::textEditorFocusLost (juce::TextEditor&) { commitEditor (true); }
+} // namespace kelm::gui
