@@ -28,12 +28,6 @@ float diameterCap (Knob::Size size)
     }
 }
 
-void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float from, float to, float thickness)
-{
-    juce::Path arc;
-    arc.addCentredArc (cx, cy, radius, radius, 0.0f, from, to, true);
-    g.strokePath (arc, roundedStroke (thickness));
-}
 } // namespace
 
 Knob::SilentSlider::SilentSlider()

@@ -5,18 +5,6 @@
 
 namespace kelm::gui
 {
-namespace
-{
-void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float fromAngle, float toAngle,
-                juce::Colour colour, float thickness)
-{
-    juce::Path arc;
-    arc.addCentredArc (cx, cy, radius, radius, 0.0f, fromAngle, toAngle, true);
-    g.setColour (colour);
-    g.strokePath (arc, roundedStroke (thickness));
-}
-} // namespace
-
 LookAndFeel::LookAndFeel (const Theme& themeToUse)
     : theme (themeToUse)
 {
@@ -122,8 +110,10 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const auto radius = juce::jmax (juce::jmin (w, h) * 0.5f - 4.0f, 1.0f);
     const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
 
-    strokeArc (g, cx, cy, radius, rotaryStartAngle, rotaryEndAngle, theme.arcTrack, theme.arcWidth);
-    strokeArc (g, cx, cy, radius, rotaryStartAngle, angle, theme.accent, theme.arcWidth);
+    g.setColour (theme.arcTrack);
+    strokeArc (g, cx, cy, radius, rotaryStartAngle, rotaryEndAngle, theme.arcWidth);
+    g.setColour (theme.accent);
+    strokeArc (g, cx, cy, radius, rotaryStartAngle, angle, theme.arcWidth);
 }
 
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, const Theme& theme)

@@ -7,6 +7,13 @@ juce::PathStrokeType roundedStroke (float thickness)
     return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 }
 
+void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float fromAngle, float toAngle, float thickness)
+{
+    juce::Path arc;
+    arc.addCentredArc (cx, cy, radius, radius, 0.0f, fromAngle, toAngle, true);
+    g.strokePath (arc, roundedStroke (thickness));
+}
+
 melatonin::ShadowParametersInt shadowParameters (const ShadowStyle& style)
 {
     return { style.colour, style.radius, style.offset, 0 };

@@ -9,6 +9,9 @@ namespace kelm::gui
 /** The stroke of every arc and outline icon: curved joints, rounded ends. */
 juce::PathStrokeType roundedStroke (float thickness);
 
+/** Strokes an arc around a centre with roundedStroke, angles clockwise from 12 o'clock. */
+void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float fromAngle, float toAngle, float thickness);
+
 /** A theme shadow as the blur kit's parameters, without spread. */
 melatonin::ShadowParametersInt shadowParameters (const ShadowStyle& style);
 

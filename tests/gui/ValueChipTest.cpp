@@ -1,4 +1,4 @@
-#include "MessageQueue.h"
+#include "hosting/MessageLoop.h"
 #include "SyntheticMouse.h"
 #include "WidgetFixture.h"
 #include "gui/ValueChip.h"
@@ -7,7 +7,7 @@
 namespace
 {
 using kelm::gui::ValueChip;
-using testing_support::serveMessages;
+using kelm::hosting::serveMessages;
 using testing_support::setValue;
 using testing_support::SyntheticMouse;
 using testing_support::valueOf;
@@ -38,7 +38,7 @@ protected:
         ASSERT_NE (editor, nullptr);
         editor->setText (text, true);
         editor->keyPressed (juce::KeyPress (keyCode));
-        serveMessages();
+        serveMessages (std::chrono::milliseconds (30));
     }
 
     static juce::Colour pixelOf (ValueChip& chip, int x, int y)
@@ -185,7 +185,7 @@ TEST_F (ValueChipTest, ADoubleClickOnTheBorderResetsToTheDefault)
     SyntheticMouse (*chip).doubleClick ({ 32.0f, 1.0f });
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault);
 
-    serveMessages();
+    serveMessages (std::chrono::milliseconds (30));
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault)
         << "the field the first click opened does not type the old value back";
 }
