@@ -40,20 +40,23 @@ void drawEnvelope (juce::Graphics& g, const TapTimelineLayout& layout, const The
     kelm::gui::drawFilledCurve (g, curve, layout.plot, theme);
 }
 
+// Guides and ticks sit on whole pixels, so that their 1-pixel lines stay crisp at 100 % and 200 %.
 void drawLevelGuides (juce::Graphics& g, const TapTimelineLayout& layout, const Theme& theme)
 {
     g.setFont (kelm::gui::bodyFont (9.5f));
     for (const auto level : { 0.25f, 0.5f, 1.0f })
     {
-        const auto y = layout.yForLevel (level);
+        const auto y = std::floor (layout.yForLevel (level));
         g.setColour (theme.gridLine.withAlpha ((juce::uint8) 217));
         g.fillRect (layout.plot.withY (y).withHeight (1.0f));
         // A light line under the grid line gives it a slight engraved look.
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 51));
         g.fillRect (layout.plot.withY (y + 1.0f).withHeight (1.0f));
 
+        // Right-aligned against the plot; the box reaches back to the panel's edge, as "100%"
+        // is wider than the label column in some faces and would lose its sign.
         g.setColour (theme.textSecondary);
-        g.drawText (juce::String ((int) (level * 100.0f + 0.5f)) + "%", juce::Rectangle<int> (12, (int) y - 5, 22, 11),
+        g.drawText (juce::String ((int) (level * 100.0f + 0.5f)) + "%", juce::Rectangle<int> (0, (int) y - 5, 34, 11),
                     juce::Justification::centredRight, false);
     }
 }
@@ -80,7 +83,7 @@ void drawTimeAxis (juce::Graphics& g, const TapTimelineLayout& layout, const The
     for (int ms = 0; ms <= (int) TapTimelineLayout::spanMs; ms += 250)
     {
         const auto tickHeight = ms % 500 == 0 ? 5.0f : 3.0f;
-        g.fillRect (juce::Rectangle<float> (layout.xForTime ((float) ms) - 0.5f, layout.axisY, 1.0f, tickHeight));
+        g.fillRect (juce::Rectangle<float> (std::floor (layout.xForTime ((float) ms)), layout.axisY, 1.0f, tickHeight));
     }
 
     struct TimeLabel
