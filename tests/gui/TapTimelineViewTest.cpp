@@ -55,6 +55,14 @@ protected:
     juce::Image picture() { return view.createComponentSnapshot (view.getLocalBounds(), false, 1.0f); }
 };
 
+/** A parameter set to a value, and whether the timeline should show the change. */
+struct Change
+{
+    const char* id;
+    float value;
+    bool shows;
+};
+
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
@@ -77,18 +85,13 @@ TEST_F (TapTimelineViewTest, PollsEvery100MsAndRepaintsOnlyForRealChanges)
     view.timerCallback();
     EXPECT_EQ (repaints.count, 1) << "nothing changed";
 
-    struct Case
-    {
-        const char* id;
-        float value;
-        bool repaints;
-    };
-    for (const auto& c : { Case { "time", 500.005f, false },
-                           Case { "time", 500.02f, true },
-                           Case { "feedback", 50.01f, false },
-                           Case { "feedback", 50.1f, true },
-                           Case { "sync", 3.0f, true },
-                           Case { "pingpong", 1.0f, true } })
+    for (const auto& c : { Change { "time", 500.005f, false },
+                           Change { "time", 500.02f, true },
+                           Change { "feedback", 50.01f, false },
+                           Change { "feedback", 50.1f, true },
+                           Change { "sync", 0.01f, false },
+                           Change { "sync", 3.0f, true },
+                           Change { "pingpong", 1.0f, true } })
     {
         storeRaw ("time", 500.0f);
         storeRaw ("feedback", 50.0f);
@@ -99,7 +102,7 @@ TEST_F (TapTimelineViewTest, PollsEvery100MsAndRepaintsOnlyForRealChanges)
 
         storeRaw (c.id, c.value);
         view.timerCallback();
-        EXPECT_EQ (repaints.count - before, c.repaints ? 1 : 0) << c.id << " = " << c.value;
+        EXPECT_EQ (repaints.count - before, c.shows ? 1 : 0) << c.id << " = " << c.value;
     }
 }
 
@@ -136,22 +139,16 @@ TEST_F (TapTimelineViewTest, PictureFollowsTheFourSettingsOnly)
     const auto reference = picture();
     EXPECT_EQ (reference.getPixelAt (53, 26), theme.accent) << "the dry sound's dot, opaque at level 1";
 
-    struct Case
-    {
-        const char* id;
-        float value;
-        bool changesPicture;
-    };
-    for (const auto& c : { Case { "time", 700.0f, true },
-                           Case { "sync", 2.0f, true },
-                           Case { "feedback", 80.0f, true },
-                           Case { "pingpong", 1.0f, true },
-                           Case { "tone", 1000.0f, false },
-                           Case { "mix", 80.0f, false } })
+    for (const auto& c : { Change { "time", 700.0f, true },
+                           Change { "sync", 2.0f, true },
+                           Change { "feedback", 80.0f, true },
+                           Change { "pingpong", 1.0f, true },
+                           Change { "tone", 1000.0f, false },
+                           Change { "mix", 80.0f, false } })
     {
         const auto before = testing_support::valueOf (state.parameters, c.id);
         setValue (state.parameters, c.id, c.value);
-        EXPECT_EQ (! samePixels (picture(), reference), c.changesPicture) << c.id;
+        EXPECT_EQ (! samePixels (picture(), reference), c.shows) << c.id;
         setValue (state.parameters, c.id, before);
     }
 }
