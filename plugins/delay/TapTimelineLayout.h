@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
+
+namespace kelm::plugins::kelmdelay
+{
+/** What the echo timeline shows for the plain values of "time", "sync", "feedback" and
+    "pingpong", laid out in a view of a given size: the first two seconds across the plot,
+    level 1 a little below its top and silence on its bottom edge. It only computes, so the
+    picture can be checked by its numbers. */
+class TapTimelineLayout
+{
+public:
+    /** One sound on the timeline: dot 0 is the dry signal at time 0, dot i the i-th repeat. */
+    struct Dot
+    {
+        float x;
+        float levelY; // the height of its level
+        float y;      // where it is drawn: off its level with ping-pong, always inside the plot
+        float radius;
+        float level;
+    };
+
+    static constexpr float spanMs = 2000.0f;
+    static constexpr int envelopePointCount = 65;
+    static constexpr int maxDots = 24;
+
+    /** Synced times are shown at 120 BPM: the view does not know the host's tempo. */
+    TapTimelineLayout (float time, float sync, float feedback, float pingpong, float width, float height);
+
+    float xForTime (float ms) const noexcept;
+    float yForLevel (float level) const noexcept;
+
+    /** The decay of the repeats, sampled evenly over the span. */
+    std::array<juce::Point<float>, envelopePointCount> envelope() const noexcept;
+
+    /** The dry sound and every repeat that starts inside the span and is still above 2 %. */
+    std::vector<Dot> dots() const;
+
+    /** "2s", or ">2s" when audible repeats go on beyond the span. */
+    juce::String lastTimeLabel() const;
+
+    float delayMs;       // 1 to 2000
+    float feedbackRatio; // 0.0001 to 0.95
+    bool pingpong;
+
+    juce::Rectangle<float> plot;
+    float axisY;     // the top of the tick strip below the plot
+    float amplitude; // how far above the plot's bottom edge level 1 lies
+};
+} // namespace kelm::plugins::kelmdelay

@@ -1,0 +1,189 @@
+#include "WidgetFixture.h"
+#include "plugins/delay/TapTimelineView.h"
+
+#include <memory>
+
+namespace
+{
+using kelm::plugins::kelmdelay::TapTimelineView;
+using testing_support::setValue;
+
+/** Counts the view's repaint requests: JUCE tells a component's cached image about every
+    region that becomes invalid. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    int count = 0;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate ({}); }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return false;
+    }
+    void releaseResources() override {}
+};
+
+class TapTimelineViewTest : public testing_support::WidgetFixture
+{
+protected:
+    TapTimelineView view { state, theme };
+
+    TapTimelineViewTest()
+    {
+        view.setBounds (0, 0, 532, 200);
+        setValue (state.parameters, "time", 500.0f);
+        setValue (state.parameters, "feedback", 50.0f);
+    }
+
+    /** The values the host and the audio thread write, which the view polls; stored
+        directly, so that they are not rounded to the parameter's step. */
+    void storeRaw (const char* id, float value) { state.parameters.getRawParameterValue (id)->store (value); }
+
+    /** Counts from here on: showing the view and installing the counter repaint it too. */
+    RepaintCounter& countRepaints()
+    {
+        view.setVisible (true);
+        auto counter = std::make_unique<RepaintCounter>();
+        auto& repaints = *counter;
+        view.setCachedComponentImage (counter.release());
+        repaints.count = 0;
+        return repaints;
+    }
+
+    juce::Image picture() { return view.createComponentSnapshot (view.getLocalBounds(), false, 1.0f); }
+};
+
+/** A parameter set to a value, and whether the timeline should show the change. */
+struct Change
+{
+    const char* id;
+    float value;
+    bool shows;
+};
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+TEST_F (TapTimelineViewTest, PollsEvery100MsAndRepaintsOnlyForRealChanges)
+{
+    EXPECT_EQ (view.getTimerInterval(), 100);
+
+    auto& repaints = countRepaints();
+
+    view.timerCallback();
+    EXPECT_EQ (repaints.count, 1) << "the first poll draws the current settings";
+    view.timerCallback();
+    EXPECT_EQ (repaints.count, 1) << "nothing changed";
+
+    for (const auto& c : { Change { "time", 500.005f, false },
+                           Change { "time", 500.02f, true },
+                           Change { "feedback", 50.01f, false },
+                           Change { "feedback", 50.1f, true },
+                           Change { "sync", 0.01f, false },
+                           Change { "sync", 3.0f, true },
+                           Change { "pingpong", 1.0f, true } })
+    {
+        storeRaw ("time", 500.0f);
+        storeRaw ("feedback", 50.0f);
+        storeRaw ("sync", 0.0f);
+        storeRaw ("pingpong", 0.0f);
+        view.timerCallback();
+        const auto before = repaints.count;
+
+        storeRaw (c.id, c.value);
+        view.timerCallback();
+        EXPECT_EQ (repaints.count - before, c.shows ? 1 : 0) << c.id << " = " << c.value;
+    }
+}
+
+TEST_F (TapTimelineViewTest, SmallDriftsRepaintOnceTheyAddUp)
+{
+    auto& repaints = countRepaints();
+    view.timerCallback();
+
+    storeRaw ("time", 500.006f);
+    view.timerCallback();
+    EXPECT_EQ (repaints.count, 1);
+    storeRaw ("time", 500.012f);
+    view.timerCallback();
+    EXPECT_EQ (repaints.count, 2) << "compared with the value last drawn, not the last polled";
+}
+
+TEST_F (TapTimelineViewTest, ToneAndMixDoNotRepaint)
+{
+    auto& repaints = countRepaints();
+    view.timerCallback();
+
+    setValue (state.parameters, "tone", 1000.0f);
+    setValue (state.parameters, "mix", 80.0f);
+    view.timerCallback();
+    EXPECT_EQ (repaints.count, 1);
+
+    setValue (state.parameters, "feedback", 60.0f);
+    view.timerCallback();
+    EXPECT_EQ (repaints.count, 2) << "a host change reaches the view on its next poll";
+}
+
+TEST_F (TapTimelineViewTest, PictureFollowsTheFourSettingsOnly)
+{
+    const auto reference = picture();
+    EXPECT_EQ (reference.getPixelAt (53, 26), theme.accent) << "the dry sound's dot, opaque at level 1";
+
+    for (const auto& c : { Change { "time", 700.0f, true },
+                           Change { "sync", 2.0f, true },
+                           Change { "feedback", 80.0f, true },
+                           Change { "pingpong", 1.0f, true },
+                           Change { "tone", 1000.0f, false },
+                           Change { "mix", 80.0f, false } })
+    {
+        const auto before = testing_support::valueOf (state.parameters, c.id);
+        setValue (state.parameters, c.id, c.value);
+        EXPECT_EQ (! samePixels (picture(), reference), c.shows) << c.id;
+        setValue (state.parameters, c.id, before);
+    }
+}
+
+TEST_F (TapTimelineViewTest, SyncedQuarterDrawsLikeFree500Ms)
+{
+    const auto free = picture();
+
+    setValue (state.parameters, "time", 1234.0f);
+    setValue (state.parameters, "sync", 3.0f);
+    EXPECT_TRUE (samePixels (picture(), free)) << "\"1/4\" at 120 BPM, the time knob ignored";
+}
+
+/** A frame whose parameter tree has none of the delay's parameters. */
+class BareProcessor : public kelm::core::ProcessorBase
+{
+public:
+    BareProcessor() : ProcessorBase ({ "Bare", "1.0.0", 1, false }, {}, {}) {}
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+protected:
+    void prepareDsp (double, int) override {}
+    void processDsp (juce::AudioBuffer<float>&) override {}
+};
+
+TEST_F (TapTimelineViewTest, MissingParametersDrawAsTheirLowestSettings)
+{
+    BareProcessor bare;
+    TapTimelineView bareView (bare.getStateManager(), theme);
+    bareView.setBounds (view.getBounds());
+    bareView.timerCallback();
+
+    setValue (state.parameters, "time", 1.0f);
+    setValue (state.parameters, "feedback", 0.0f);
+    EXPECT_TRUE (samePixels (bareView.createComponentSnapshot (bareView.getLocalBounds(), false, 1.0f), picture()));
+}
+} // namespace
