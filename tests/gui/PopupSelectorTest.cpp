@@ -25,28 +25,45 @@ struct Root : juce::Component
     }
 };
 
+PopupSelector::ListOverlay* listOn (juce::Component& host)
+{
+    for (auto* child : host.getChildren())
+        if (auto* list = dynamic_cast<PopupSelector::ListOverlay*> (child))
+            return list;
+    return nullptr;
+}
+
+void open (PopupSelector& selector) { SyntheticMouse (selector).click (selector.getLocalBounds().getCentre().toFloat()); }
+
+juce::Colour outlineOf (PopupSelector& selector)
+{
+    return selector.createComponentSnapshot (selector.getLocalBounds(), false, 1.0f).getPixelAt (48, 1);
+}
+
+juce::Point<float> rowCentre (int index) { return { 60.0f, 20.0f + 24.0f * (float) index }; }
+
+/** The delay's "sync" selector on a root, with its list opened by a click. */
+struct OpenedSelector
+{
+    OpenedSelector (kelm::core::StateManager& state, const Theme& theme)
+        : selector (state, "sync", theme, {})
+    {
+        selector.setBounds (100, 20, 96, 24);
+        root.addAndMakeVisible (selector);
+        open (selector);
+        list = listOn (root);
+    }
+
+    Root root { { 0, 0, 600, 500 } };
+    PopupSelector selector;
+    PopupSelector::ListOverlay* list = nullptr;
+};
+
 class PopupSelectorTest : public WidgetFixture
 {
 protected:
     // Lists closed by a test are deleted by messages; they go before the next test starts.
     void TearDown() override { serveMessages(); }
-
-    static PopupSelector::ListOverlay* listOn (juce::Component& host)
-    {
-        for (auto* child : host.getChildren())
-            if (auto* list = dynamic_cast<PopupSelector::ListOverlay*> (child))
-                return list;
-        return nullptr;
-    }
-
-    static void open (PopupSelector& selector) { SyntheticMouse (selector).click (selector.getLocalBounds().getCentre().toFloat()); }
-
-    static juce::Colour outlineOf (PopupSelector& selector)
-    {
-        return selector.createComponentSnapshot (selector.getLocalBounds(), false, 1.0f).getPixelAt (48, 1);
-    }
-
-    static juce::Point<float> rowCentre (int index) { return { 60.0f, 20.0f + 24.0f * (float) index }; }
 };
 
 // The delay's 96 x 24 "sync" selector has 13 choices: a list of 120 x 328.
@@ -111,34 +128,24 @@ TEST_F (PopupSelectorTest, ClickOnARowPicksItAndAnywhereElseChangesNothing)
                            Case { "below the last row", { 60.0f, 320.0f }, 3.0f } })
     {
         setValue (state.parameters, "sync", 3.0f);
-        Root root ({ 0, 0, 600, 500 });
-        PopupSelector selector (state, "sync", theme, {});
-        selector.setBounds (100, 20, 96, 24);
-        root.addAndMakeVisible (selector);
+        OpenedSelector opened (state, theme);
+        ASSERT_NE (opened.list, nullptr);
+        EXPECT_EQ (outlineOf (opened.selector), theme.accent) << "open";
 
-        open (selector);
-        auto* list = listOn (root);
-        ASSERT_NE (list, nullptr);
-        EXPECT_EQ (outlineOf (selector), theme.accent) << "open";
-
-        SyntheticMouse (*list).click (c.at);
+        SyntheticMouse (*opened.list).click (c.at);
         EXPECT_EQ (valueOf (state.parameters, "sync"), c.sync) << c.what;
-        EXPECT_EQ (outlineOf (selector), theme.controlOutline) << c.what << ": closed";
+        EXPECT_EQ (outlineOf (opened.selector), theme.controlOutline) << c.what << ": closed";
 
         serveMessages();
-        EXPECT_EQ (listOn (root), nullptr) << c.what << ": deleted";
+        EXPECT_EQ (listOn (opened.root), nullptr) << c.what << ": deleted";
     }
 }
 
 TEST_F (PopupSelectorTest, ListMarksTheChosenAndTheHoveredRow)
 {
     setValue (state.parameters, "sync", 3.0f);
-    Root root ({ 0, 0, 600, 500 });
-    PopupSelector selector (state, "sync", theme, {});
-    selector.setBounds (100, 20, 96, 24);
-    root.addAndMakeVisible (selector);
-    open (selector);
-    auto* list = listOn (root);
+    OpenedSelector opened (state, theme);
+    auto* list = opened.list;
     ASSERT_NE (list, nullptr);
 
     SyntheticMouse (*list).move (rowCentre (5));
