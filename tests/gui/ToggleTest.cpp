@@ -27,14 +27,21 @@ TEST_F (ToggleTest, BoundToggleSwitchesItsParameterAsOneUndoStep)
     Toggle toggle (state, "pingpong", "ping-pong", "Ping-Pong: Echos wechseln zwischen links und rechts");
     EXPECT_FALSE (toggle.getToggleState());
 
+    // An earlier edit leaves its transaction open; the click must not join it.
+    setValue (state.parameters, "mix", 60.0f);
+    state.parameters.copyState(); // the tree takes the new value into its undo history
+    const auto transactionsBefore = state.undoManager.getUndoDescriptions().size();
+
     toggle.triggerClick();
     serveMessages();
     EXPECT_TRUE (toggle.getToggleState());
     EXPECT_EQ (valueOf (state.parameters, "pingpong"), 1.0f);
 
-    state.parameters.copyState(); // the tree takes the new value into its undo history
+    state.parameters.copyState();
+    EXPECT_EQ (state.undoManager.getUndoDescriptions().size(), transactionsBefore + 1);
     ASSERT_TRUE (state.undoManager.undo());
     EXPECT_EQ (valueOf (state.parameters, "pingpong"), 0.0f);
+    EXPECT_EQ (valueOf (state.parameters, "mix"), 60.0f) << "the earlier edit stays";
     EXPECT_FALSE (toggle.getToggleState()) << "the switch follows the parameter";
 }
 
