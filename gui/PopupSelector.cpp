@@ -9,7 +9,7 @@ namespace kelm::gui
 {
 namespace
 {
-    // The list's panel sits inside a margin that leaves room for its shadow.
+    // The list's panel sits inside this margin, and the list this far from the root's edges.
     constexpr int listMargin = 4;
     constexpr int firstRowTop = 8;
     constexpr int rowHeight = 24;
@@ -33,7 +33,7 @@ PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::Strin
         choice = dynamic_cast<juce::AudioParameterChoice*> (&state.getParameter (paramId));
 
     // A click on the selector must not hand the keyboard focus to a neighbour: the open list
-    // would take that as a click elsewhere and close before the click could close it.
+    // would close on losing it, and the release would open it again.
     setMouseClickGrabsKeyboardFocus (false);
 
     if (choice == nullptr)
@@ -42,16 +42,16 @@ PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::Strin
         return;
     }
 
-    attachment = std::make_unique<juce::ParameterAttachment> (*choice,
-                                                              [this] (float value)
-                                                              {
-                                                                  const auto index = std::lround (value);
-                                                                  selectedIndex = index < 0 ? 0 : (int) juce::jmin (index, (long) choice->choices.size() - 1);
-                                                                  repaint();
+    const auto lastIndex = (long) choice->choices.size() - 1;
+    attachment = std::make_unique<juce::ParameterAttachment> (*choice, [this, lastIndex] (float value)
+    {
+        const auto index = std::lround (value);
+        selectedIndex = index < 0 ? 0 : (int) juce::jmin (index, lastIndex);
+        repaint();
 
-                                                                  if (overlay != nullptr)
-                                                                      overlay->repaint();
-                                                              });
+        if (overlay != nullptr)
+            overlay->repaint();
+    });
     attachment->sendInitialUpdate();
 
     if (tooltip.isNotEmpty())

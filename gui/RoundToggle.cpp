@@ -13,12 +13,11 @@ RoundToggle::RoundToggle (kelm::core::StateManager& state, const juce::String& p
     if (state.parameters.getParameter (paramId) != nullptr)
     {
         parameter = &state.getParameter (paramId);
-        attachment = std::make_unique<juce::ParameterAttachment> (*parameter,
-                                                                  [this] (float value)
-                                                                  {
-                                                                      on = value > 0.5f;
-                                                                      repaint();
-                                                                  });
+        attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value)
+        {
+            on = value > 0.5f;
+            repaint();
+        });
         attachment->sendInitialUpdate();
     }
     else
