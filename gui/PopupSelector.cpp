@@ -4,6 +4,7 @@
 #include "kelm_Typography.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace kelm::gui
 {
@@ -21,6 +22,13 @@ namespace
                 return ancestor;
 
         return selector.getParentComponent();
+    }
+
+    juce::Path listPanel (juce::Rectangle<int> listBounds, float cornerRadius)
+    {
+        juce::Path panel;
+        panel.addRoundedRectangle (listBounds.toFloat().reduced ((float) listMargin), cornerRadius);
+        return panel;
     }
 } // namespace
 
@@ -131,6 +139,8 @@ void PopupSelector::openList()
     }
 
     overlay->setBounds (x, y, listWidth, listHeight);
+    overlay->backdrop.surround (overlay->getBounds());
+    host->addAndMakeVisible (overlay->backdrop);
     host->addAndMakeVisible (*overlay);
     overlay->toFront (true);
     overlay->enterModalState (false);
@@ -145,6 +155,7 @@ void PopupSelector::closeList()
     // A click elsewhere that closes the list goes on to what it was aimed at, whichever
     // control that is, instead of being swallowed by some and not by others.
     overlay->exitModalState (0);
+    overlay->backdrop.setVisible (false);
 
     // This may run inside one of the list's own callbacks, so it is deleted later.
     overlay->owner = nullptr;
@@ -155,7 +166,7 @@ void PopupSelector::closeList()
 
 PopupSelector::ListOverlay::ListOverlay (PopupSelector& selector)
     : owner (&selector),
-      shadow (shadowParameters (selector.theme.overlayShadow))
+      backdrop (selector.theme.overlayShadow, selector.theme.radiusMedium)
 {
     setWantsKeyboardFocus (true);
 }
@@ -234,12 +245,8 @@ void PopupSelector::ListOverlay::paint (juce::Graphics& g)
     const auto height = (float) getHeight();
     const auto margin = (float) listMargin;
 
-    juce::Path panel;
-    panel.addRoundedRectangle (margin, margin, juce::jmax (width - 2.0f * margin, 0.0f),
-                               juce::jmax (height - 2.0f * margin, 0.0f), theme.radiusMedium);
-    shadow.render (g, panel);
     g.setColour (theme.controlFill);
-    g.fillPath (panel);
+    g.fillPath (listPanel (getLocalBounds(), theme.radiusMedium));
 
     g.setColour (theme.controlOutline);
     g.drawRoundedRectangle (margin + 0.5f, margin + 0.5f, juce::jmax (width - 2.0f * margin - 1.0f, 0.0f),
@@ -270,5 +277,23 @@ void PopupSelector::ListOverlay::paint (juce::Graphics& g)
             g.fillEllipse (12.0f, top + 10.0f, 4.0f, 4.0f);
         }
     }
+}
+
+PopupSelector::ListOverlay::ShadowBackdrop::ShadowBackdrop (const ShadowStyle& style, float radius)
+    : reach (style.radius + juce::jmax (std::abs (style.offset.x), std::abs (style.offset.y))),
+      cornerRadius (radius),
+      shadow (shadowParameters (style))
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void PopupSelector::ListOverlay::ShadowBackdrop::surround (juce::Rectangle<int> listBounds)
+{
+    setBounds (listBounds.expanded (reach));
+}
+
+void PopupSelector::ListOverlay::ShadowBackdrop::paint (juce::Graphics& g)
+{
+    shadow.render (g, listPanel (getLocalBounds().reduced (reach), cornerRadius));
 }
 } // namespace kelm::gui

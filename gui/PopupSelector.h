@@ -46,12 +46,30 @@ public:
     private:
         friend class PopupSelector;
 
+        /** The list's shadow, drawn on the host behind the list: the list's own margin is far
+            narrower than the shadow, which would end there in a hard edge. */
+        class ShadowBackdrop : public juce::Component
+        {
+        public:
+            ShadowBackdrop (const ShadowStyle& style, float cornerRadius);
+
+            /** Takes bounds around the list's that hold all of its shadow. */
+            void surround (juce::Rectangle<int> listBounds);
+
+            void paint (juce::Graphics& g) override;
+
+        private:
+            const int reach;
+            const float cornerRadius;
+            melatonin::DropShadow shadow;
+        };
+
         void closeOwnersList();
 
         // Null once the selector has let go of it: a list waiting for its deletion may
         // outlive its selector.
         PopupSelector* owner;
-        melatonin::DropShadow shadow;
+        ShadowBackdrop backdrop;
         int hoveredIndex = -1;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListOverlay)

@@ -164,6 +164,22 @@ TEST_F (PopupSelectorTest, ListMarksTheChosenAndTheHoveredRow)
         << "an open list follows the parameter";
 }
 
+TEST_F (PopupSelectorTest, ListShadowFadesOutBeyondTheListAndGoesWithIt)
+{
+    OpenedSelector opened (state, theme);
+    ASSERT_NE (opened.list, nullptr);
+    const auto below = opened.list->getBounds().getBottom() + 6;
+    const auto shadeBelow = [&] { return opened.root.createComponentSnapshot (opened.root.getLocalBounds(), false, 1.0f).getPixelAt (148, below); };
+
+    EXPECT_GT (shadeBelow().getAlpha(), 0) << "not cut off at the list's edge";
+
+    SyntheticMouse (*opened.list).click (rowCentre (1));
+    EXPECT_EQ (shadeBelow().getAlpha(), 0) << "gone as the list closes";
+
+    serveMessages();
+    EXPECT_EQ (opened.root.getNumChildComponents(), 1) << "only the selector is left";
+}
+
 TEST_F (PopupSelectorTest, SelectorWithoutAChoiceParameterIsDisabledAndInvisible)
 {
     for (const auto* id : { "nope", "mix" })
