@@ -242,15 +242,13 @@ void PopupSelector::ListOverlay::paint (juce::Graphics& g)
 
     const auto& theme = owner->theme;
     const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    const auto margin = (float) listMargin;
 
     g.setColour (theme.controlFill);
     g.fillPath (listPanel (getLocalBounds(), theme.radiusMedium));
 
+    // Half a pixel further in, so the 1-pixel outline stays crisp.
     g.setColour (theme.controlOutline);
-    g.drawRoundedRectangle (margin + 0.5f, margin + 0.5f, juce::jmax (width - 2.0f * margin - 1.0f, 0.0f),
-                            juce::jmax (height - 2.0f * margin - 1.0f, 0.0f), theme.radiusMedium, 1.0f);
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced ((float) listMargin + 0.5f), theme.radiusMedium, 1.0f);
 
     g.setFont (bodyFont (12.5f));
     const auto& names = owner->choice->choices;
