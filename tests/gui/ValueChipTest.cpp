@@ -38,7 +38,7 @@ protected:
         ASSERT_NE (editor, nullptr);
         editor->setText (text, true);
         editor->keyPressed (juce::KeyPress (keyCode));
-        serveMessages (std::chrono::milliseconds (30));
+        serveMessages();
     }
 
     static juce::Colour pixelOf (ValueChip& chip, int x, int y)
@@ -185,7 +185,7 @@ TEST_F (ValueChipTest, ADoubleClickOnTheBorderResetsToTheDefault)
     SyntheticMouse (*chip).doubleClick ({ 32.0f, 1.0f });
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault);
 
-    serveMessages (std::chrono::milliseconds (30));
+    serveMessages();
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault)
         << "the field the first click opened does not type the old value back";
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Theme.h"
+#include "core/StateManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <melatonin_blur/melatonin_blur.h>
+
+#include <memory>
+
+namespace kelm::gui
+{
+/** Picks one entry of a choice parameter. At rest a pill with the current choice; a click
+    opens a floating list of all choices on the editor's root component (the ancestor with the
+    property "kelmRoot"). Disabled and drawn as nothing if the ID is not a choice parameter. */
+class PopupSelector : public juce::Component
+{
+public:
+    PopupSelector (kelm::core::StateManager& state, const juce::String& paramId, const Theme& theme,
+                   const juce::String& tooltip);
+    ~PopupSelector() override;
+
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+    /** The open list: a row per choice. A click on a row picks it; a click anywhere else, a
+        focus change or Escape closes it without a change. It is modal while open, so that it
+        learns of clicks elsewhere in the editor; clicks on its own selector pass. */
+    class ListOverlay : public juce::Component
+    {
+    public:
+        explicit ListOverlay (PopupSelector& owner);
+        ~ListOverlay() override;
+
+        void mouseMove (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
+        void paint (juce::Graphics& g) override;
+        void focusLost (FocusChangeType cause) override;
+        void inputAttemptWhenModal() override;
+        bool canModalEventBeSentToComponent (const juce::Component* target) override;
+        bool keyPressed (const juce::KeyPress& key) override;
+
+        /** The row under a position, or -1 for the margins and the space around the rows. */
+        int indexAt (juce::Point<int> position) const;
+
+    private:
+        friend class PopupSelector;
+
+        /** The list's shadow, drawn on the host behind the list: the list's own margin is far
+            narrower than the shadow, which would end there in a hard edge. */
+        class ShadowBackdrop : public juce::Component
+        {
+        public:
+            ShadowBackdrop (const ShadowStyle& style, float cornerRadius);
+
+            /** Takes bounds around the list's that hold all of its shadow. */
+            void surround (juce::Rectangle<int> listBounds);
+
+            void paint (juce::Graphics& g) override;
+
+        private:
+            const int reach;
+            const float cornerRadius;
+            melatonin::DropShadow shadow;
+        };
+
+        void closeOwnersList();
+
+        // Null once the selector has let go of it: a list waiting for its deletion may
+        // outlive its selector.
+        PopupSelector* owner;
+        ShadowBackdrop backdrop;
+        int hoveredIndex = -1;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListOverlay)
+    };
+
+private:
+    void openList();
+    void closeList();
+
+    Theme theme;
+    melatonin::DropShadow shadow;
+    juce::AudioParameterChoice* choice = nullptr;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<ListOverlay> overlay;
+    int selectedIndex = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupSelector)
+};
+} // namespace kelm::gui

@@ -1,0 +1,97 @@
+#include "RoundToggle.h"
+
+#include "Painting.h"
+
+namespace kelm::gui
+{
+RoundToggle::RoundToggle (kelm::core::StateManager& state, const juce::String& paramId, Icon iconToDraw,
+                          const Theme& themeToUse, const juce::String& tooltip)
+    : theme (themeToUse),
+      icon (iconToDraw),
+      shadow (shadowParameters (theme.controlShadow))
+{
+    if (state.parameters.getParameter (paramId) != nullptr)
+    {
+        parameter = &state.getParameter (paramId);
+        attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value)
+        {
+            on = value > 0.5f;
+            repaint();
+        });
+        attachment->sendInitialUpdate();
+    }
+    else
+    {
+        setEnabled (false);
+    }
+
+    if (tooltip.isNotEmpty())
+    {
+        getProperties().set ("kelmTooltip", tooltip);
+        setTitle (tooltip);
+    }
+
+    // The outline shows whether the mouse is over the toggle.
+    setRepaintsOnMouseActivity (true);
+}
+
+RoundToggle::~RoundToggle() = default;
+
+void RoundToggle::mouseUp (const juce::MouseEvent& event)
+{
+    if (parameter != nullptr && getLocalBounds().toFloat().contains (event.position))
+        attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
+}
+
+void RoundToggle::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto diameter = juce::jmin (width, height) - 2.0f;
+    const juce::Rectangle<float> circle ((width - diameter) * 0.5f, (height - diameter) * 0.5f, diameter, diameter);
+
+    juce::Path disc;
+    disc.addEllipse (circle);
+    shadow.render (g, disc);
+
+    if (on)
+    {
+        g.setColour (icon == Icon::Delta ? theme.accent : theme.textPrimary);
+        g.fillPath (disc);
+    }
+    else
+    {
+        g.setColour (theme.controlFill);
+        g.fillPath (disc);
+        const auto outlineDiameter = juce::jmax (diameter - 1.0f, 0.0f);
+        g.setColour (isMouseOver() ? theme.textSecondary : theme.controlOutline);
+        g.drawEllipse (circle.getX() + 0.5f, circle.getY() + 0.5f, outlineDiameter, outlineDiameter, 1.2f);
+    }
+
+    g.setColour (on ? theme.textOnActive : theme.textSecondary);
+    drawIcon (g, circle);
+}
+
+void RoundToggle::drawIcon (juce::Graphics& g, juce::Rectangle<float> circle) const
+{
+    const auto box = circle.reduced (0.3f * circle.getWidth());
+    const auto cx = box.getCentreX();
+    const auto cy = box.getCentreY();
+
+    juce::Path symbol;
+    if (icon == Icon::Power)
+    {
+        // The ring opens at twelve o'clock, where the stem stands.
+        const auto radius = box.getWidth() * 0.5f;
+        symbol.addCentredArc (cx, cy, radius, radius, 0.0f, 0.6f, juce::MathConstants<float>::twoPi - 0.6f, true);
+        symbol.startNewSubPath (cx, box.getY() - 1.0f);
+        symbol.lineTo (cx, cy - 1.0f);
+        g.strokePath (symbol, roundedStroke (1.8f));
+    }
+    else
+    {
+        symbol.addTriangle (cx, box.getY(), box.getRight(), box.getBottom(), box.getX(), box.getBottom());
+        g.strokePath (symbol, roundedStroke (1.6f));
+    }
+}
+} // namespace kelm::gui

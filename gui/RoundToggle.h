@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Theme.h"
+#include "core/StateManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <melatonin_blur/melatonin_blur.h>
+
+#include <memory>
+
+namespace kelm::gui
+{
+/** A round icon switch bound to a boolean parameter, such as bypass. A click flips the
+    parameter; the face follows the parameter, whoever changes it. Disabled if the parameter
+    tree lacks the ID. */
+class RoundToggle : public juce::Component
+{
+public:
+    enum Icon
+    {
+        Power,
+        Delta
+    };
+
+    RoundToggle (kelm::core::StateManager& state, const juce::String& paramId, Icon icon,
+                 const Theme& theme, const juce::String& tooltip);
+    ~RoundToggle() override;
+
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    void drawIcon (juce::Graphics& g, juce::Rectangle<float> circle) const;
+
+    Theme theme;
+    Icon icon;
+    melatonin::DropShadow shadow;
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    bool on = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoundToggle)
+};
+} // namespace kelm::gui
