@@ -22,6 +22,19 @@ juce::Image emblemImage()
         return {};
     return juce::ImageCache::getFromMemory (data, size);
 }
+
+// JUCE's resampling reads only the source pixels nearest to each target pixel, so a large
+// reduction in one step leaves jagged edges; halving first averages every pixel in.
+juce::Image reducedTo (juce::Image image, int pixelSize)
+{
+    while (juce::jmax (image.getWidth(), image.getHeight()) / 2 >= pixelSize)
+        image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
+    const auto scale = (float) pixelSize / (float) juce::jmax (image.getWidth(), image.getHeight());
+    return image.rescaled (juce::jmax (juce::roundToInt ((float) image.getWidth() * scale), 1),
+                           juce::jmax (juce::roundToInt ((float) image.getHeight() * scale), 1),
+                           juce::Graphics::highResamplingQuality);
+}
 } // namespace
 
 HeaderBar::IconButton::IconButton (const juce::String& name, Icon iconToDraw, const Theme* themeToUse)
@@ -184,11 +197,23 @@ void HeaderBar::paint (juce::Graphics& g)
         paintFallbackTitle (g);
 }
 
+const juce::Image& HeaderBar::emblemForPixelSize (const juce::Image& emblem, int pixelSize)
+{
+    if (pixelSize != scaledEmblemSize)
+    {
+        scaledEmblem = reducedTo (emblem, pixelSize);
+        scaledEmblemSize = pixelSize;
+    }
+    return scaledEmblem;
+}
+
 void HeaderBar::paintTitle (juce::Graphics& g, const juce::Image& emblem)
 {
     const auto s = (float) iconSize();
+    const auto pixelSize = juce::roundToInt (s * g.getInternalContext().getPhysicalPixelScaleFactor());
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (emblem, { 16.0f, (float) getHeight() / 2.0f - s / 2.0f, s, s }, juce::RectanglePlacement::centred);
+    g.drawImage (emblemForPixelSize (emblem, pixelSize), { 16.0f, (float) getHeight() / 2.0f - s / 2.0f, s, s },
+                 juce::RectanglePlacement::centred);
 
     const auto textX = iconSize() + 16 + 8;
     const auto textWidth = titleEnd() - 4 - textX;

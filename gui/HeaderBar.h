@@ -73,6 +73,7 @@ private:
     bool isWide() const;
     int iconSize() const;
     juce::Font titleFont (float wideHeight, float narrowHeight) const;
+    const juce::Image& emblemForPixelSize (const juce::Image& emblem, int pixelSize);
     void paintTitle (juce::Graphics& g, const juce::Image& emblem);
     void paintFallbackTitle (juce::Graphics& g);
     juce::String presetText() const;
@@ -90,6 +91,10 @@ private:
     IconButton redoButton { "redo", IconButton::Icon::redo, &theme };
     IconButton helpButton { "help", IconButton::Icon::help, &theme };
     IconButton settingsButton { "settings", IconButton::Icon::settings, &theme };
+
+    // The emblem reduced once to the size it is drawn at on screen.
+    juce::Image scaledEmblem;
+    int scaledEmblemSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
 };

@@ -14,6 +14,8 @@ PresetPanel::PresetPanel (core::PresetManager& presetManagerToUse, const Theme& 
 
     nameEditor.applyFontToAllText (bodyFont (13.0f));
     nameEditor.setTextToShowWhenEmpty ("Preset-Name...", theme.textMuted);
+    // Level with the captions of the buttons beside it.
+    nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setTitle ("Preset-Name");
     nameEditor.onReturnKey = [this] { saveTypedName(); };
 
