@@ -121,6 +121,7 @@ TEST_F (HeaderBarTest, AnEditIsMarkedAndUndoTakesItBack)
     state.undoManager.beginNewTransaction();
     setValue (state.parameters, "feedback", 30.0f);
     flushToUndoHistory();
+    EXPECT_EQ (header.getTimerInterval(), 600);
     header.timerCallback();
     EXPECT_EQ (presetText(), "Guitar - Dub Tape *");
     ASSERT_TRUE (buttonTitled ("undo").isEnabled());
@@ -259,7 +260,7 @@ TEST (HeaderBar, AMenuChoiceAfterTheEditorClosedDoesNothing)
     EXPECT_EQ (calls, 0);
 }
 
-TEST_F (HeaderBarTest, PresetAndHelpButtonsCallTheEditor)
+TEST_F (HeaderBarTest, ButtonsReachTheEditorAndTheSettingsMenu)
 {
     int presetClicks = 0;
     int helpClicks = 0;
@@ -271,6 +272,9 @@ TEST_F (HeaderBarTest, PresetAndHelpButtonsCallTheEditor)
     click ("help");
     EXPECT_EQ (presetClicks, 1);
     EXPECT_EQ (helpClicks, 2);
+
+    click ("settings");
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the settings menu was open";
 }
 
 TEST_F (HeaderBarTest, EveryControlCanBeNamedByAScreenReader)
