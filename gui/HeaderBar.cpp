@@ -190,18 +190,21 @@ void HeaderBar::paint (juce::Graphics& g)
     g.setColour (theme.edge);
     g.fillRect (0, getHeight() - 1, getWidth(), 1);
 
-    const auto emblem = emblemImage();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& emblem = emblemAt (juce::jmax (juce::roundToInt ((float) iconSize() * scale), 1));
     if (emblem.isValid())
         paintTitle (g, emblem);
     else
         paintFallbackTitle (g);
 }
 
-const juce::Image& HeaderBar::emblemForPixelSize (const juce::Image& emblem, int pixelSize)
+const juce::Image& HeaderBar::emblemAt (int pixelSize)
 {
+    // Decoded and reduced only when the size on screen changes, not on every paint.
     if (pixelSize != scaledEmblemSize)
     {
-        scaledEmblem = reducedTo (emblem, pixelSize);
+        const auto emblem = emblemImage();
+        scaledEmblem = emblem.isValid() ? reducedTo (emblem, pixelSize) : juce::Image();
         scaledEmblemSize = pixelSize;
     }
     return scaledEmblem;
@@ -210,10 +213,8 @@ const juce::Image& HeaderBar::emblemForPixelSize (const juce::Image& emblem, int
 void HeaderBar::paintTitle (juce::Graphics& g, const juce::Image& emblem)
 {
     const auto s = (float) iconSize();
-    const auto pixelSize = juce::roundToInt (s * g.getInternalContext().getPhysicalPixelScaleFactor());
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (emblemForPixelSize (emblem, pixelSize), { 16.0f, (float) getHeight() / 2.0f - s / 2.0f, s, s },
-                 juce::RectanglePlacement::centred);
+    g.drawImage (emblem, { 16.0f, (float) getHeight() / 2.0f - s / 2.0f, s, s }, juce::RectanglePlacement::centred);
 
     const auto textX = iconSize() + 16 + 8;
     const auto textWidth = titleEnd() - 4 - textX;

@@ -73,7 +73,8 @@ private:
     bool isWide() const;
     int iconSize() const;
     juce::Font titleFont (float wideHeight, float narrowHeight) const;
-    const juce::Image& emblemForPixelSize (const juce::Image& emblem, int pixelSize);
+    /** The emblem at a size in physical pixels; invalid when the resource is missing. */
+    const juce::Image& emblemAt (int pixelSize);
     void paintTitle (juce::Graphics& g, const juce::Image& emblem);
     void paintFallbackTitle (juce::Graphics& g);
     juce::String presetText() const;
