@@ -160,6 +160,9 @@ HeaderBar::HeaderBar (core::ProcessorBase& processorToShow, const Theme& themeTo
 HeaderBar::~HeaderBar()
 {
     stopTimer();
+    // JUCE closes a menu whose target is gone only once the mouse moves; close it with the editor.
+    if (settingsMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
     processor.getPresetManager().removeChangeListener (this);
 }
 
@@ -357,6 +360,12 @@ juce::PopupMenu HeaderBar::createSettingsMenu()
 
 void HeaderBar::showSettingsMenu()
 {
-    createSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton));
+    settingsMenuOpen = true;
+    createSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton),
+                                        [safeThis = SafePointer<HeaderBar> (this)] (int)
+                                        {
+                                            if (safeThis != nullptr)
+                                                safeThis->settingsMenuOpen = false;
+                                        });
 }
 } // namespace kelm::gui

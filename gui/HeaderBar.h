@@ -93,6 +93,8 @@ private:
     IconButton helpButton { "help", IconButton::Icon::help, &theme };
     IconButton settingsButton { "settings", IconButton::Icon::settings, &theme };
 
+    bool settingsMenuOpen = false;
+
     // The emblem reduced once to the size it is drawn at on screen.
     juce::Image scaledEmblem;
     int scaledEmblemSize = 0;

@@ -241,7 +241,7 @@ TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencyAndSizes)
     EXPECT_EQ (chosen, (std::vector<float> { 1.0f, 1.25f, 1.5f, 2.0f }));
 }
 
-TEST (HeaderBar, AMenuChoiceAfterTheEditorClosedDoesNothing)
+TEST (HeaderBar, AnOpenMenuClosesWithTheEditorAndALateChoiceDoesNothing)
 {
     ScopedConfigHome configHome;
     kelm::plugins::kelmdelay::Processor processor;
@@ -249,12 +249,17 @@ TEST (HeaderBar, AMenuChoiceAfterTheEditorClosedDoesNothing)
     std::function<void()> choose150;
     {
         HeaderBar header (processor, makeTheme (juce::Colour (0xff4a3fc9)));
+        header.setBounds (0, 0, 640, 56);
         header.onSizeChosen = [&] (float) { ++calls; };
         auto menu = header.createSettingsMenu();
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().itemID == 150)
                 choose150 = it.getItem().action;
+        header.showSettingsMenu();
+        ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
     }
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
     ASSERT_NE (choose150, nullptr);
     choose150();
     EXPECT_EQ (calls, 0);
