@@ -138,8 +138,17 @@ HeaderBar::HeaderBar (core::ProcessorBase& processorToShow, const Theme& themeTo
     };
     slotAButton.onClick = [this] { selectSlot (0); };
     slotBButton.onClick = [this] { selectSlot (1); };
-    undoButton.onClick = [this] { processor.getStateManager().undoManager.undo(); };
-    redoButton.onClick = [this] { processor.getStateManager().undoManager.redo(); };
+    // Refreshed at once, so redo is ready the moment something was undone.
+    undoButton.onClick = [this]
+    {
+        processor.getStateManager().undoManager.undo();
+        refresh();
+    };
+    redoButton.onClick = [this]
+    {
+        processor.getStateManager().undoManager.redo();
+        refresh();
+    };
     helpButton.onClick = [this]
     {
         if (onHelpClicked)

@@ -112,6 +112,8 @@ TEST_F (HeaderBarTest, StepsThroughThePresetsAndWrapsAround)
 
 TEST_F (HeaderBarTest, AnEditIsMarkedAndUndoTakesItBack)
 {
+    ASSERT_EQ (header.getTimerInterval(), 600);
+    header.stopTimer(); // refreshed by hand below, where the timer would
     auto& presets = processor.getPresetManager();
     ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
     ASSERT_TRUE (showsPreset ("Guitar - Dub Tape"));
@@ -121,7 +123,6 @@ TEST_F (HeaderBarTest, AnEditIsMarkedAndUndoTakesItBack)
     state.undoManager.beginNewTransaction();
     setValue (state.parameters, "feedback", 30.0f);
     flushToUndoHistory();
-    EXPECT_EQ (header.getTimerInterval(), 600);
     header.timerCallback();
     EXPECT_EQ (presetText(), "Guitar - Dub Tape *");
     ASSERT_TRUE (buttonTitled ("undo").isEnabled());
@@ -129,13 +130,11 @@ TEST_F (HeaderBarTest, AnEditIsMarkedAndUndoTakesItBack)
 
     click ("undo");
     EXPECT_NEAR (valueOf (state.parameters, "feedback"), 68.0f, 0.01f);
-    header.timerCallback();
-    EXPECT_EQ (presetText(), "Guitar - Dub Tape");
+    EXPECT_EQ (presetText(), "Guitar - Dub Tape") << "shown at once, not at the next refresh";
     EXPECT_TRUE (buttonTitled ("redo").isEnabled());
 
     click ("redo");
     EXPECT_NEAR (valueOf (state.parameters, "feedback"), 30.0f, 0.01f);
-    header.timerCallback();
     EXPECT_EQ (presetText(), "Guitar - Dub Tape *");
 }
 
