@@ -4,6 +4,8 @@
 #include "gui/PresetPanel.h"
 #include "hosting/MessageLoop.h"
 
+#include <stdexcept>
+
 namespace
 {
 using namespace kelm::gui;
