@@ -1,0 +1,380 @@
+#include "HeaderBar.h"
+
+#include "Painting.h"
+#include "kelm_Typography.h"
+
+#include "BinaryData.h"
+
+#include <cmath>
+
+namespace kelm::gui
+{
+namespace
+{
+constexpr int refreshIntervalMs = 600;
+constexpr float modifiedTolerance = 1e-4f;
+
+juce::Image emblemImage()
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource ("kelmmoon1024_png", size);
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+// JUCE's resampling reads only the source pixels nearest to each target pixel, so a large
+// reduction in one step leaves jagged edges; halving first averages every pixel in.
+juce::Image reducedTo (juce::Image image, int pixelSize)
+{
+    while (juce::jmax (image.getWidth(), image.getHeight()) / 2 >= pixelSize)
+        image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
+    const auto scale = (float) pixelSize / (float) juce::jmax (image.getWidth(), image.getHeight());
+    return image.rescaled (juce::jmax (juce::roundToInt ((float) image.getWidth() * scale), 1),
+                           juce::jmax (juce::roundToInt ((float) image.getHeight() * scale), 1),
+                           juce::Graphics::highResamplingQuality);
+}
+} // namespace
+
+HeaderBar::IconButton::IconButton (const juce::String& name, Icon iconToDraw, const Theme* themeToUse)
+    : juce::Button (name), icon (iconToDraw), theme (themeToUse)
+{
+}
+
+HeaderBar::IconButton::~IconButton() = default;
+
+void HeaderBar::IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                                         bool shouldDrawButtonAsDown)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto d = juce::jmin (w, h) - 2.0f;
+    const auto x0 = (w - d) / 2.0f;
+    const auto y0 = (h - d) / 2.0f;
+
+    if (icon == Icon::help || icon == Icon::settings)
+    {
+        g.setColour (shouldDrawButtonAsDown ? theme->accentSoft : theme->controlFill);
+        g.fillEllipse (x0, y0, d, d);
+        const auto outline = juce::jmax (d - 1.0f, 0.0f);
+        g.setColour (shouldDrawButtonAsHighlighted ? theme->textSecondary : theme->controlOutline);
+        g.drawEllipse (x0 + 0.5f, y0 + 0.5f, outline, outline, 1.0f);
+    }
+
+    if (! isEnabled())
+        g.setColour (theme->textMuted);
+    else
+        g.setColour (shouldDrawButtonAsHighlighted ? theme->textPrimary : theme->textSecondary);
+
+    const auto cx = x0 + d / 2.0f;
+    const auto cy = y0 + d / 2.0f;
+    const auto radius = 0.26f * d;
+
+    switch (icon)
+    {
+        case Icon::undo:
+            paintArrow (g, cx, cy, radius, 1.0f);
+            break;
+        case Icon::redo:
+            paintArrow (g, cx, cy, radius, -1.0f);
+            break;
+        case Icon::help:
+            g.setFont (displayFont (juce::jmax (0.55f * d, 11.0f)));
+            g.drawText ("?", juce::Rectangle<float> (x0, y0, d, d), juce::Justification::centred, false);
+            break;
+        case Icon::settings:
+            paintGear (g, cx, cy, radius);
+            break;
+    }
+}
+
+void HeaderBar::IconButton::paintArrow (juce::Graphics& g, float cx, float cy, float radius, float direction) const
+{
+    const auto start = 0.6f * direction;
+    juce::Path arc;
+    arc.addCentredArc (cx, cy, radius, radius, 0.0f, start, 4.8694687f * direction, true);
+    g.strokePath (arc, roundedStroke (1.6f));
+
+    const auto px = cx + std::sin (start) * radius;
+    const auto py = cy - std::cos (start) * radius;
+    juce::Path head;
+    head.addTriangle (px - 2.6f, py - 1.2f, px + 2.6f, py - 1.2f, px, py + 3.0f);
+    g.fillPath (head);
+}
+
+void HeaderBar::IconButton::paintGear (juce::Graphics& g, float cx, float cy, float radius) const
+{
+    constexpr float toothSize = 2.6f;
+    juce::Path gear;
+    gear.addEllipse (cx - radius, cy - radius, radius * 2.0f, radius * 2.0f);
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto angle = (float) i * juce::MathConstants<float>::pi / 3.0f;
+        const auto tx = cx + std::sin (angle) * (radius + toothSize);
+        const auto ty = cy - std::cos (angle) * (radius + toothSize);
+        gear.addEllipse (tx - toothSize / 2.0f, ty - toothSize / 2.0f, toothSize, toothSize);
+    }
+    g.strokePath (gear, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.fillEllipse (cx - toothSize / 2.0f, cy - toothSize / 2.0f, toothSize, toothSize);
+}
+
+HeaderBar::HeaderBar (core::ProcessorBase& processorToShow, const Theme& themeToUse)
+    : processor (processorToShow), theme (themeToUse)
+{
+    // The symbols mean nothing to a screen reader; every other control is read by its caption.
+    prevButton.setTitle ("previous preset");
+    nextButton.setTitle ("next preset");
+    for (auto* button : std::initializer_list<juce::Button*> { &slotAButton, &slotBButton, &undoButton, &redoButton,
+                                                               &helpButton, &settingsButton })
+        button->setTitle (button->getName());
+
+    prevButton.onClick = [this] { processor.getPresetManager().stepPreset (-1); };
+    nextButton.onClick = [this] { processor.getPresetManager().stepPreset (1); };
+    presetButton.onClick = [this]
+    {
+        if (onPresetClicked)
+            onPresetClicked();
+    };
+    slotAButton.onClick = [this] { selectSlot (0); };
+    slotBButton.onClick = [this] { selectSlot (1); };
+    // Refreshed at once, so redo is ready the moment something was undone.
+    undoButton.onClick = [this]
+    {
+        processor.getStateManager().undoManager.undo();
+        refresh();
+    };
+    redoButton.onClick = [this]
+    {
+        processor.getStateManager().undoManager.redo();
+        refresh();
+    };
+    helpButton.onClick = [this]
+    {
+        if (onHelpClicked)
+            onHelpClicked();
+    };
+    settingsButton.onClick = [this] { showSettingsMenu(); };
+
+    for (auto* button : std::initializer_list<juce::Button*> { &prevButton, &nextButton, &presetButton, &slotAButton,
+                                                               &slotBButton, &undoButton, &redoButton, &helpButton,
+                                                               &settingsButton })
+        addAndMakeVisible (button);
+
+    processor.getPresetManager().addChangeListener (this);
+    refresh();
+    startTimer (refreshIntervalMs);
+}
+
+HeaderBar::~HeaderBar()
+{
+    stopTimer();
+    // JUCE closes a menu whose target is gone only once the mouse moves; close it with the editor.
+    if (settingsMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
+    processor.getPresetManager().removeChangeListener (this);
+}
+
+bool HeaderBar::isWide() const
+{
+    return getWidth() >= 540;
+}
+
+int HeaderBar::iconSize() const
+{
+    return isWide() ? 26 : 22;
+}
+
+juce::Font HeaderBar::titleFont (float wideHeight, float narrowHeight) const
+{
+    return displayFont (isWide() ? wideHeight : narrowHeight).boldened();
+}
+
+int HeaderBar::titleEnd() const
+{
+    const auto nameWidth = (int) std::ceil (titleFont (20.0f, 17.0f).getStringWidthFloat (processor.getInfo().name));
+    return iconSize() + 16 + juce::jmin (nameWidth + 4, 160) + 16;
+}
+
+void HeaderBar::paint (juce::Graphics& g)
+{
+    g.fillAll (theme.barBackground);
+    g.setColour (theme.edge);
+    g.fillRect (0, getHeight() - 1, getWidth(), 1);
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& emblem = emblemAt (juce::jmax (juce::roundToInt ((float) iconSize() * scale), 1));
+    if (emblem.isValid())
+        paintTitle (g, emblem);
+    else
+        paintFallbackTitle (g);
+}
+
+const juce::Image& HeaderBar::emblemAt (int pixelSize)
+{
+    // Decoded and reduced only when the size on screen changes, not on every paint.
+    if (pixelSize != scaledEmblemSize)
+    {
+        const auto emblem = emblemImage();
+        scaledEmblem = emblem.isValid() ? reducedTo (emblem, pixelSize) : juce::Image();
+        scaledEmblemSize = pixelSize;
+    }
+    return scaledEmblem;
+}
+
+void HeaderBar::paintTitle (juce::Graphics& g, const juce::Image& emblem)
+{
+    const auto s = (float) iconSize();
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (emblem, { 16.0f, (float) getHeight() / 2.0f - s / 2.0f, s, s }, juce::RectanglePlacement::centred);
+
+    const auto textX = iconSize() + 16 + 8;
+    const auto textWidth = titleEnd() - 4 - textX;
+    if (textWidth <= 30)
+        return;
+
+    g.setColour (theme.textPrimary);
+    g.setFont (titleFont (20.0f, 17.0f));
+    g.drawText (processor.getInfo().name, textX, 0, textWidth, getHeight(), juce::Justification::centredLeft, true);
+}
+
+void HeaderBar::paintFallbackTitle (juce::Graphics& g)
+{
+    juce::Path crescent;
+    crescent.addEllipse (0.0f, 0.0f, 20.0f, 20.0f);
+    crescent.addEllipse (4.6f, 2.2f, 15.6f, 15.6f);
+    crescent.setUsingNonZeroWinding (false);
+    crescent.applyTransform (juce::AffineTransform::translation (16.0f, (float) getHeight() / 2.0f - 10.0f));
+    g.setColour (theme.accent);
+    g.fillPath (crescent);
+
+    g.setColour (theme.textPrimary);
+    g.setFont (titleFont (18.0f, 16.0f));
+    g.drawText (processor.getInfo().name, 44, 0, isWide() ? 190 : 100, getHeight(), juce::Justification::centredLeft,
+                true);
+}
+
+void HeaderBar::resized()
+{
+    auto area = getLocalBounds().reduced (12, 14);
+    auto cluster = area.removeFromRight (172);
+
+    settingsButton.setBounds (cluster.removeFromRight (28));
+    cluster.removeFromRight (3);
+    helpButton.setBounds (cluster.removeFromRight (28));
+    cluster.removeFromRight (8);
+    redoButton.setBounds (cluster.removeFromRight (22));
+    undoButton.setBounds (cluster.removeFromRight (22));
+    cluster.removeFromRight (8);
+    slotBButton.setBounds (cluster.removeFromRight (22).reduced (0, 1));
+    cluster.removeFromRight (2);
+    slotAButton.setBounds (cluster.removeFromRight (22).reduced (0, 1));
+
+    const auto start = titleEnd();
+    const auto free = juce::jmax (juce::jmax (getWidth() - start, 0) - 186, 0);
+    const auto groupWidth = juce::jmin (free, 330);
+    juce::Rectangle<int> group (start + (free - groupWidth) / 2, (getHeight() - 28) / 2, groupWidth, 28);
+    prevButton.setBounds (group.removeFromLeft (22));
+    nextButton.setBounds (group.removeFromRight (22));
+    presetButton.setBounds (group.reduced (3, 0));
+}
+
+void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refresh();
+}
+
+void HeaderBar::timerCallback()
+{
+    refresh();
+}
+
+bool HeaderBar::isPresetModified() const
+{
+    const auto& loaded = processor.getPresetManager().getLoadedValues();
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+        const auto recorded = loaded.find (ranged->paramID);
+        if (recorded != loaded.end() && std::abs (ranged->getValue() - recorded->second) > modifiedTolerance)
+            return true;
+    }
+    return false;
+}
+
+juce::String HeaderBar::presetText() const
+{
+    auto text = processor.getPresetManager().getCurrentPresetName();
+    if (text.isEmpty())
+        text = "default";
+    return isPresetModified() ? text + " *" : text;
+}
+
+void HeaderBar::refresh()
+{
+    const auto text = presetText();
+    presetButton.setButtonText (text);
+    presetButton.setTitle (text);
+
+    auto& state = processor.getStateManager();
+    slotAButton.setToggleState (state.activeSnapshot == 0, juce::dontSendNotification);
+    slotBButton.setToggleState (state.activeSnapshot == 1, juce::dontSendNotification);
+    undoButton.setEnabled (state.undoManager.canUndo());
+    redoButton.setEnabled (state.undoManager.canRedo());
+}
+
+void HeaderBar::selectSlot (int slot)
+{
+    auto& state = processor.getStateManager();
+    const auto current = state.activeSnapshot;
+    if (slot != current)
+    {
+        state.storeSnapshot (current);
+        const auto& other = state.snapshots[(size_t) (1 - current)];
+        // A copy, so later edits never write into the stored slot.
+        if (other.isValid())
+            state.parameters.replaceState (other.createCopy());
+        state.activeSnapshot = 1 - current;
+    }
+    refresh();
+}
+
+juce::PopupMenu HeaderBar::createSettingsMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    const auto& info = processor.getInfo();
+    menu.addSectionHeader (info.name + "  v" + info.version);
+
+    juce::PopupMenu::Item latency ("latency: " + juce::String (processor.getLatencySamples()) + " smp");
+    menu.addItem (latency.setEnabled (false));
+    menu.addSeparator();
+
+    for (const auto percentage : { 100, 125, 150, 200 })
+    {
+        // The menu may outlive the editor; an item chosen after that does nothing.
+        juce::PopupMenu::Item size ("size " + juce::String (percentage) + " %");
+        size.setID (percentage).setAction ([safeThis = SafePointer<HeaderBar> (this), percentage]
+        {
+            if (safeThis != nullptr && safeThis->onSizeChosen)
+                safeThis->onSizeChosen ((float) percentage / 100.0f);
+        });
+        menu.addItem (size);
+    }
+    return menu;
+}
+
+void HeaderBar::showSettingsMenu()
+{
+    settingsMenuOpen = true;
+    createSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton),
+                                        [safeThis = SafePointer<HeaderBar> (this)] (int)
+                                        {
+                                            if (safeThis != nullptr)
+                                                safeThis->settingsMenuOpen = false;
+                                        });
+}
+} // namespace kelm::gui

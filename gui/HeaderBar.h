@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Theme.h"
+
+#include "core/ProcessorBase.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace kelm::gui
+{
+/** The strip at the top of every editor: emblem and name, preset stepping with the current
+    preset's name, A/B comparison, undo and redo, help and a settings menu. What it shows is
+    recomputed from the processor on every preset change and every 600 ms, never stored. */
+class HeaderBar : public juce::Component,
+                  public juce::ChangeListener,
+                  public juce::Timer
+{
+public:
+    /** A round-capped vector icon instead of a caption. */
+    class IconButton : public juce::Button
+    {
+    public:
+        enum class Icon
+        {
+            undo,
+            redo,
+            help,
+            settings
+        };
+
+        IconButton (const juce::String& name, Icon icon, const Theme* theme);
+        ~IconButton() override;
+
+        void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    private:
+        void paintArrow (juce::Graphics& g, float cx, float cy, float radius, float direction) const;
+        void paintGear (juce::Graphics& g, float cx, float cy, float radius) const;
+
+        Icon icon;
+        const Theme* theme;
+    };
+
+    HeaderBar (core::ProcessorBase& processor, const Theme& theme);
+    ~HeaderBar() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+    /** Shows the current preset (with " *" once a parameter differs from it), the active A/B
+        slot and whether there is anything to undo or redo. */
+    void refresh();
+
+    /** Switches the comparison slot: 0 is A, 1 is B. */
+    void selectSlot (int slot);
+
+    /** The menu that the settings button opens: name and version, latency, window sizes. */
+    juce::PopupMenu createSettingsMenu();
+    void showSettingsMenu();
+
+    /** Where the emblem and name end. */
+    int titleEnd() const;
+
+    std::function<void()> onPresetClicked;
+    std::function<void()> onHelpClicked;
+    std::function<void (float)> onSizeChosen;
+
+private:
+    bool isWide() const;
+    int iconSize() const;
+    juce::Font titleFont (float wideHeight, float narrowHeight) const;
+    /** The emblem at a size in physical pixels; invalid when the resource is missing. */
+    const juce::Image& emblemAt (int pixelSize);
+    void paintTitle (juce::Graphics& g, const juce::Image& emblem);
+    void paintFallbackTitle (juce::Graphics& g);
+    juce::String presetText() const;
+    bool isPresetModified() const;
+
+    core::ProcessorBase& processor;
+    const Theme theme;
+
+    juce::TextButton prevButton { "<" };
+    juce::TextButton nextButton { ">" };
+    juce::TextButton presetButton;
+    juce::TextButton slotAButton { "a" };
+    juce::TextButton slotBButton { "b" };
+    IconButton undoButton { "undo", IconButton::Icon::undo, &theme };
+    IconButton redoButton { "redo", IconButton::Icon::redo, &theme };
+    IconButton helpButton { "help", IconButton::Icon::help, &theme };
+    IconButton settingsButton { "settings", IconButton::Icon::settings, &theme };
+
+    bool settingsMenuOpen = false;
+
+    // The emblem reduced once to the size it is drawn at on screen.
+    juce::Image scaledEmblem;
+    int scaledEmblemSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
+};
+} // namespace kelm::gui

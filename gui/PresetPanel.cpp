@@ -1,0 +1,158 @@
+#include "PresetPanel.h"
+
+#include "kelm_Typography.h"
+
+namespace kelm::gui
+{
+PresetPanel::PresetPanel (core::PresetManager& presetManagerToUse, const Theme& themeToUse)
+    : presetManager (presetManagerToUse), theme (themeToUse)
+{
+    presetList.setModel (this);
+    presetList.setRowHeight (24);
+    presetList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    presetList.setTitle ("presets");
+
+    nameEditor.applyFontToAllText (bodyFont (13.0f));
+    nameEditor.setTextToShowWhenEmpty ("Preset-Name...", theme.textMuted);
+    // Level with the captions of the buttons beside it.
+    nameEditor.setJustification (juce::Justification::centredLeft);
+    nameEditor.setTitle ("Preset-Name");
+    nameEditor.onReturnKey = [this] { saveTypedName(); };
+
+    saveButton.setTitle (saveButton.getButtonText());
+    deleteButton.setTitle (deleteButton.getButtonText());
+    saveButton.onClick = [this] { saveTypedName(); };
+    deleteButton.onClick = [this] { deleteSelected(); };
+
+    addAndMakeVisible (presetList);
+    addAndMakeVisible (nameEditor);
+    addAndMakeVisible (saveButton);
+    addAndMakeVisible (deleteButton);
+}
+
+PresetPanel::~PresetPanel()
+{
+    presetList.setModel (nullptr);
+}
+
+void PresetPanel::refresh()
+{
+    factoryNames = presetManager.getFactoryPresetNames();
+    rowNames = factoryNames;
+    rowNames.addArray (presetManager.getUserPresetNames());
+    presetList.updateContent();
+    presetList.repaint();
+}
+
+void PresetPanel::visibilityChanged()
+{
+    if (isVisible())
+        refresh();
+}
+
+void PresetPanel::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto radius = theme.radiusLarge;
+
+    g.setColour (theme.shadowBase.withAlpha (0.35f));
+    g.fillRoundedRectangle (0.0f, 2.0f, w, h, radius);
+    g.setColour (theme.surface);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, radius);
+    g.setColour (theme.edge);
+    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), radius, 1.0f);
+}
+
+void PresetPanel::resized()
+{
+    auto area = getLocalBounds().reduced (10);
+    auto bottomRow = area.removeFromBottom (30);
+    area.removeFromBottom (6);
+    presetList.setBounds (area);
+
+    deleteButton.setBounds (bottomRow.removeFromRight (60));
+    bottomRow.removeFromRight (6);
+    saveButton.setBounds (bottomRow.removeFromRight (60));
+    bottomRow.removeFromRight (6);
+    nameEditor.setBounds (bottomRow);
+}
+
+int PresetPanel::getNumRows()
+{
+    return rowNames.size();
+}
+
+bool PresetPanel::isRow (int row) const
+{
+    return juce::isPositiveAndBelow (row, rowNames.size());
+}
+
+void PresetPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    if (! isRow (row))
+        return;
+
+    if (rowIsSelected)
+    {
+        g.setColour (theme.accentSoft);
+        g.fillRoundedRectangle (0.0f, 1.0f, (float) width, (float) height - 2.0f, theme.radiusSmall);
+    }
+
+    const auto& name = rowNames[row];
+    // Decided by name, so a user preset named like a factory one is shown as the one it loads.
+    const auto isFactory = factoryNames.contains (name);
+
+    g.setColour (isFactory ? theme.textSecondary : theme.textPrimary);
+    g.setFont (bodyFont (13.0f));
+    g.drawText (name, 10, 0, width - 20, height, juce::Justification::centredLeft, true);
+
+    if (isFactory)
+    {
+        g.setColour (theme.textMuted);
+        g.setFont (displayFont (9.0f).withExtraKerningFactor (0.02f));
+        g.drawText ("FACTORY", 0, 0, width - 10, height, juce::Justification::centredRight, true);
+    }
+}
+
+juce::String PresetPanel::getNameForRow (int row)
+{
+    return isRow (row) ? rowNames[row] : juce::String();
+}
+
+void PresetPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    if (! isRow (row))
+        return;
+
+    presetManager.loadPreset (rowNames[row]);
+    if (onPresetChosen)
+        onPresetChosen();
+}
+
+void PresetPanel::saveTypedName()
+{
+    const auto name = nameEditor.getText().trim();
+    if (name.isEmpty())
+        return;
+
+    presetManager.savePreset (name);
+    refresh();
+    // The new row sits below the factory presets, usually out of view.
+    const auto savedRow = rowNames.indexOf (juce::File::createLegalFileName (name), false, factoryNames.size());
+    if (savedRow >= 0)
+        presetList.scrollToEnsureRowIsOnscreen (savedRow);
+}
+
+void PresetPanel::deleteSelected()
+{
+    const auto row = presetList.getSelectedRow();
+    if (! isRow (row))
+        return;
+
+    presetManager.deletePreset (rowNames[row]);
+    // The selection would otherwise move on to the next preset, and a second click delete it too.
+    presetList.deselectAllRows();
+    refresh();
+}
+} // namespace kelm::gui

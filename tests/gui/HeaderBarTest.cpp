@@ -1,0 +1,289 @@
+#include "WidgetFixture.h"
+#include "gui/HeaderBar.h"
+#include "gui/LookAndFeel.h"
+#include "hosting/MessageLoop.h"
+
+namespace
+{
+using namespace kelm::gui;
+using namespace testing_support;
+
+/** A header at the editor's size, driven through its buttons as a user clicks them. */
+class HeaderBarTest : public WidgetFixture
+{
+protected:
+    HeaderBarTest()
+    {
+        header.setLookAndFeel (&lookAndFeel);
+        header.setBounds (0, 0, 640, 56);
+    }
+
+    ~HeaderBarTest() override { header.setLookAndFeel (nullptr); }
+
+    juce::Button& buttonTitled (const juce::String& title)
+    {
+        for (auto* child : header.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getTitle() == title)
+                return *button;
+        ADD_FAILURE() << "no button titled " << title;
+        return dummy;
+    }
+
+    juce::Button& presetButton() { return *dynamic_cast<juce::Button*> (header.getChildComponent (2)); }
+
+    juce::String presetText() { return presetButton().getButtonText(); }
+
+    void click (const juce::String& title)
+    {
+        buttonTitled (title).triggerClick();
+        kelm::hosting::serveMessages (std::chrono::milliseconds (20));
+    }
+
+    // The preset manager reports asynchronously, as it does in a host.
+    bool showsPreset (const juce::String& text)
+    {
+        return kelm::hosting::serveMessagesUntil ([&] { return presetText() == text; }, std::chrono::seconds (2));
+    }
+
+    // Parameter changes reach the undo history when the tree is next flushed.
+    void flushToUndoHistory() { state.parameters.copyState(); }
+
+    LookAndFeel lookAndFeel { theme };
+    HeaderBar header { processor, theme };
+    juce::TextButton dummy;
+};
+
+TEST_F (HeaderBarTest, ButtonsSitWhereTheLayoutPutsThem)
+{
+    struct Case
+    {
+        const char* title;
+        juce::Rectangle<int> bounds;
+    };
+    for (const auto& c : { Case { "settings", { 600, 14, 28, 28 } },
+                           Case { "help", { 569, 14, 28, 28 } },
+                           Case { "redo", { 539, 14, 22, 28 } },
+                           Case { "undo", { 517, 14, 22, 28 } },
+                           Case { "b", { 487, 15, 22, 26 } },
+                           Case { "a", { 463, 15, 22, 26 } } })
+        EXPECT_EQ (buttonTitled (c.title).getBounds(), c.bounds) << c.title;
+
+    const auto start = header.titleEnd();
+    const auto previous = buttonTitled ("previous preset").getBounds();
+    const auto next = buttonTitled ("next preset").getBounds();
+    const auto group = previous.getUnion (next);
+    EXPECT_GT (start, 42) << "the name takes room after the emblem";
+    EXPECT_LE (group.getWidth(), 330);
+    EXPECT_NEAR (group.getX() - start, 454 - group.getRight(), 1) << "centred between the title and 454";
+    EXPECT_EQ (group.getY(), 14);
+    EXPECT_EQ (previous.getWidth(), 22);
+    EXPECT_EQ (next.getWidth(), 22);
+    EXPECT_EQ (presetButton().getBounds(), group.withTrimmedLeft (25).withTrimmedRight (25));
+}
+
+TEST_F (HeaderBarTest, NarrowHeaderNeverGivesAButtonNegativeSize)
+{
+    header.setBounds (0, 0, 100, 20);
+    for (auto* child : header.getChildren())
+        EXPECT_GE (child->getWidth(), 0);
+    EXPECT_EQ (buttonTitled ("previous preset").getWidth(), 0) << "no room left for the preset group";
+}
+
+TEST_F (HeaderBarTest, StepsThroughThePresetsAndWrapsAround)
+{
+    const auto names = processor.getPresetManager().getAllPresetNames();
+    ASSERT_EQ (presetText(), "default");
+
+    struct Step
+    {
+        const char* button;
+        juce::String shows;
+    };
+    for (const auto& step : { Step { "next preset", names[0] },
+                              Step { "previous preset", names[names.size() - 1] },
+                              Step { "previous preset", names[names.size() - 2] },
+                              Step { "next preset", names[names.size() - 1] },
+                              Step { "next preset", names[0] } })
+    {
+        click (step.button);
+        EXPECT_TRUE (showsPreset (step.shows)) << step.button << ": " << presetText();
+    }
+}
+
+TEST_F (HeaderBarTest, AnEditIsMarkedAndUndoTakesItBack)
+{
+    ASSERT_EQ (header.getTimerInterval(), 600);
+    header.stopTimer(); // refreshed by hand below, where the timer would
+    auto& presets = processor.getPresetManager();
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+    ASSERT_TRUE (showsPreset ("Guitar - Dub Tape"));
+    flushToUndoHistory();
+
+    // As a knob does: its own transaction, so undo goes back to the loaded value.
+    state.undoManager.beginNewTransaction();
+    setValue (state.parameters, "feedback", 30.0f);
+    flushToUndoHistory();
+    header.timerCallback();
+    EXPECT_EQ (presetText(), "Guitar - Dub Tape *");
+    ASSERT_TRUE (buttonTitled ("undo").isEnabled());
+    EXPECT_EQ (presetButton().getTitle(), presetText()) << "a screen reader reads what is shown";
+
+    click ("undo");
+    EXPECT_NEAR (valueOf (state.parameters, "feedback"), 68.0f, 0.01f);
+    EXPECT_EQ (presetText(), "Guitar - Dub Tape") << "shown at once, not at the next refresh";
+    EXPECT_TRUE (buttonTitled ("redo").isEnabled());
+
+    click ("redo");
+    EXPECT_NEAR (valueOf (state.parameters, "feedback"), 30.0f, 0.01f);
+    EXPECT_EQ (presetText(), "Guitar - Dub Tape *");
+}
+
+TEST_F (HeaderBarTest, ValuesWithinTheToleranceOfThePresetAreNotMarked)
+{
+    auto& time = parameterOf (state.parameters, "time");
+    const auto loaded = time.getValue();
+
+    time.setValueNotifyingHost (loaded + 0.00005f);
+    ASSERT_NE (time.getValue(), loaded);
+    header.refresh();
+    EXPECT_EQ (presetText(), "default");
+
+    time.setValueNotifyingHost (loaded + 0.0005f);
+    header.refresh();
+    EXPECT_EQ (presetText(), "default *");
+}
+
+TEST_F (HeaderBarTest, UndoAndRedoAreEnabledOnlyWithHistory)
+{
+    EXPECT_FALSE (buttonTitled ("undo").isEnabled());
+    EXPECT_FALSE (buttonTitled ("redo").isEnabled());
+
+    setValue (state.parameters, "mix", 50.0f);
+    flushToUndoHistory();
+    header.timerCallback();
+    EXPECT_TRUE (buttonTitled ("undo").isEnabled());
+    EXPECT_FALSE (buttonTitled ("redo").isEnabled());
+}
+
+TEST_F (HeaderBarTest, SlotsCompareTwoSettings)
+{
+    EXPECT_TRUE (buttonTitled ("a").getToggleState());
+    EXPECT_FALSE (buttonTitled ("b").getToggleState());
+
+    setValue (state.parameters, "time", 200.0f);
+    click ("b");
+    EXPECT_NEAR (valueOf (state.parameters, "time"), 200.0f, 0.01f) << "B starts from A's settings";
+    EXPECT_FALSE (buttonTitled ("a").getToggleState());
+    EXPECT_TRUE (buttonTitled ("b").getToggleState());
+
+    setValue (state.parameters, "time", 700.0f);
+    click ("a");
+    EXPECT_NEAR (valueOf (state.parameters, "time"), 200.0f, 0.01f);
+    EXPECT_TRUE (buttonTitled ("a").getToggleState());
+
+    setValue (state.parameters, "mix", 80.0f);
+    click ("a");
+    EXPECT_NEAR (valueOf (state.parameters, "mix"), 80.0f, 0.01f) << "pressing the current slot changes nothing";
+
+    click ("b");
+    EXPECT_NEAR (valueOf (state.parameters, "time"), 700.0f, 0.01f);
+    EXPECT_NEAR (valueOf (state.parameters, "mix"), 25.0f, 0.01f);
+
+    click ("a");
+    EXPECT_NEAR (valueOf (state.parameters, "time"), 200.0f, 0.01f);
+    EXPECT_NEAR (valueOf (state.parameters, "mix"), 80.0f, 0.01f);
+}
+
+TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencyAndSizes)
+{
+    std::vector<float> chosen;
+    header.onSizeChosen = [&] (float scale) { chosen.push_back (scale); };
+
+    struct Entry
+    {
+        juce::String text;
+        bool header, enabled, separator;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::function<void()>> actions;
+    auto menu = header.createSettingsMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.push_back ({ item.text, item.isSectionHeader, item.isEnabled, item.isSeparator });
+        EXPECT_FALSE (item.isTicked) << item.text;
+        if (item.action != nullptr)
+        {
+            EXPECT_NE (item.itemID, 0) << item.text << ": a menu never triggers an item without an ID";
+            actions.push_back (item.action);
+        }
+    }
+
+    const std::vector<Entry> expected { { "KelmDelay  v1.0.0", true, true, false },
+                                        { "latency: 0 smp", false, false, false },
+                                        { "", false, true, true },
+                                        { "size 100 %", false, true, false },
+                                        { "size 125 %", false, true, false },
+                                        { "size 150 %", false, true, false },
+                                        { "size 200 %", false, true, false } };
+    ASSERT_EQ (entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (entries[i].text, expected[i].text) << i;
+        EXPECT_EQ (entries[i].header, expected[i].header) << i;
+        EXPECT_EQ (entries[i].enabled, expected[i].enabled) << i;
+        EXPECT_EQ (entries[i].separator, expected[i].separator) << i;
+    }
+
+    for (const auto& action : actions)
+        action();
+    EXPECT_EQ (chosen, (std::vector<float> { 1.0f, 1.25f, 1.5f, 2.0f }));
+}
+
+TEST (HeaderBar, AnOpenMenuClosesWithTheEditorAndALateChoiceDoesNothing)
+{
+    ScopedConfigHome configHome;
+    kelm::plugins::kelmdelay::Processor processor;
+    int calls = 0;
+    std::function<void()> choose150;
+    {
+        HeaderBar header (processor, makeTheme (juce::Colour (0xff4a3fc9)));
+        header.setBounds (0, 0, 640, 56);
+        header.onSizeChosen = [&] (float) { ++calls; };
+        auto menu = header.createSettingsMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == 150)
+                choose150 = it.getItem().action;
+        header.showSettingsMenu();
+        ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    }
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    ASSERT_NE (choose150, nullptr);
+    choose150();
+    EXPECT_EQ (calls, 0);
+}
+
+TEST_F (HeaderBarTest, ButtonsReachTheEditorAndTheSettingsMenu)
+{
+    int presetClicks = 0;
+    int helpClicks = 0;
+    header.onPresetClicked = [&] { ++presetClicks; };
+    header.onHelpClicked = [&] { ++helpClicks; };
+
+    presetButton().triggerClick();
+    click ("help");
+    click ("help");
+    EXPECT_EQ (presetClicks, 1);
+    EXPECT_EQ (helpClicks, 2);
+
+    click ("settings");
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the settings menu was open";
+}
+
+TEST_F (HeaderBarTest, EveryControlCanBeNamedByAScreenReader)
+{
+    for (auto* child : header.getChildren())
+        EXPECT_FALSE (child->getTitle().isEmpty()) << child->getName();
+}
+} // namespace
