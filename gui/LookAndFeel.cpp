@@ -18,6 +18,8 @@ LookAndFeel::LookAndFeel (const Theme& themeToUse)
     setColour (juce::TextEditor::outlineColourId, theme.controlOutline);
     setColour (juce::TextEditor::focusedOutlineColourId, theme.accent);
     setColour (juce::TextEditor::highlightColourId, theme.accentSoft);
+    // The dark scheme's white selected text is unreadable on the light selection.
+    setColour (juce::TextEditor::highlightedTextColourId, theme.textPrimary);
     setColour (juce::CaretComponent::caretColourId, theme.textPrimary);
     setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::PopupMenu::backgroundColourId, theme.controlFill);

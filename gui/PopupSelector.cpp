@@ -139,10 +139,9 @@ void PopupSelector::openList()
     }
 
     overlay->setBounds (x, y, listWidth, listHeight);
-    overlay->backdrop.surround (overlay->getBounds());
-    host->addAndMakeVisible (overlay->backdrop);
     host->addAndMakeVisible (*overlay);
     overlay->toFront (true);
+    overlay->backdrop.showBehind (*overlay);
     overlay->enterModalState (false);
     repaint();
 }
@@ -166,7 +165,7 @@ void PopupSelector::closeList()
 
 PopupSelector::ListOverlay::ListOverlay (PopupSelector& selector)
     : owner (&selector),
-      backdrop (selector.theme.overlayShadow, selector.theme.radiusMedium)
+      backdrop (selector.theme.overlayShadow, (float) listMargin, selector.theme.radiusMedium)
 {
     setWantsKeyboardFocus (true);
 }
@@ -275,23 +274,5 @@ void PopupSelector::ListOverlay::paint (juce::Graphics& g)
             g.fillEllipse (12.0f, top + 10.0f, 4.0f, 4.0f);
         }
     }
-}
-
-PopupSelector::ListOverlay::ShadowBackdrop::ShadowBackdrop (const ShadowStyle& style, float radius)
-    : reach (style.radius + juce::jmax (std::abs (style.offset.x), std::abs (style.offset.y))),
-      cornerRadius (radius),
-      shadow (shadowParameters (style))
-{
-    setInterceptsMouseClicks (false, false);
-}
-
-void PopupSelector::ListOverlay::ShadowBackdrop::surround (juce::Rectangle<int> listBounds)
-{
-    setBounds (listBounds.expanded (reach));
-}
-
-void PopupSelector::ListOverlay::ShadowBackdrop::paint (juce::Graphics& g)
-{
-    shadow.render (g, listPanel (getLocalBounds().reduced (reach), cornerRadius));
 }
 } // namespace kelm::gui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShadowBackdrop.h"
 #include "Theme.h"
 #include "core/StateManager.h"
 
@@ -45,24 +46,6 @@ public:
 
     private:
         friend class PopupSelector;
-
-        /** The list's shadow, drawn on the host behind the list: the list's own margin is far
-            narrower than the shadow, which would end there in a hard edge. */
-        class ShadowBackdrop : public juce::Component
-        {
-        public:
-            ShadowBackdrop (const ShadowStyle& style, float cornerRadius);
-
-            /** Takes bounds around the list's that hold all of its shadow. */
-            void surround (juce::Rectangle<int> listBounds);
-
-            void paint (juce::Graphics& g) override;
-
-        private:
-            const int reach;
-            const float cornerRadius;
-            melatonin::DropShadow shadow;
-        };
 
         void closeOwnersList();
 

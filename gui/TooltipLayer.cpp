@@ -1,6 +1,5 @@
 #include "TooltipLayer.h"
 
-#include "Painting.h"
 #include "kelm_Typography.h"
 
 #include <cmath>
@@ -17,11 +16,12 @@ constexpr int maxTextWidth = 240;
 constexpr int lineHeight = 14;
 constexpr int edgeMargin = 2;
 constexpr int targetGap = 4;
+constexpr float panelInset = 6.0f;
 } // namespace
 
 TooltipLayer::TooltipLayer (const Theme& themeToUse)
     : theme (themeToUse),
-      shadow (shadowParameters (theme.overlayShadow))
+      backdrop (theme.overlayShadow, panelInset, theme.radiusMedium)
 {
     setInterceptsMouseClicks (false, false);
     setAlwaysOnTop (true);
@@ -57,7 +57,7 @@ void TooltipLayer::toggleInstant()
     if (! instant)
     {
         stopTimer();
-        setVisible (false);
+        hide();
     }
 }
 
@@ -65,7 +65,7 @@ void TooltipLayer::timerCallback()
 {
     stopTimer();
     if (hidePending)
-        setVisible (false);
+        hide();
     else
         showNow();
 }
@@ -106,7 +106,14 @@ void TooltipLayer::showNow()
     setBounds (x, y, w, h);
     setVisible (true);
     toFront (false);
+    backdrop.showBehind (*this);
     repaint();
+}
+
+void TooltipLayer::hide()
+{
+    setVisible (false);
+    backdrop.setVisible (false);
 }
 
 void TooltipLayer::paint (juce::Graphics& g)
@@ -115,9 +122,8 @@ void TooltipLayer::paint (juce::Graphics& g)
     const auto height = (float) getHeight();
 
     juce::Path panel;
-    panel.addRoundedRectangle (6.0f, 6.0f, juce::jmax (width - 12.0f, 0.0f), juce::jmax (height - 12.0f, 0.0f),
-                               theme.radiusMedium);
-    shadow.render (g, panel);
+    panel.addRoundedRectangle (panelInset, panelInset, juce::jmax (width - 2 * panelInset, 0.0f),
+                               juce::jmax (height - 2 * panelInset, 0.0f), theme.radiusMedium);
     g.setColour (theme.controlFill);
     g.fillPath (panel);
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ShadowBackdrop.h"
 #include "Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <melatonin_blur/melatonin_blur.h>
 
 namespace kelm::gui
 {
@@ -34,9 +34,10 @@ public:
 
 private:
     void showNow();
+    void hide();
 
     Theme theme;
-    melatonin::DropShadow shadow;
+    ShadowBackdrop backdrop;
     juce::WeakReference<juce::Component> target;
     juce::String pendingText;
     juce::String shownText;

@@ -144,14 +144,14 @@ void ValueChip::showEditor()
 {
     editor.reset();
     editor = std::make_unique<juce::TextEditor>();
+    // A child first: the field takes its text colour from the look-and-feel when text is set.
+    addAndMakeVisible (*editor);
+    editor->setBounds (editorBounds());
     editor->setJustification (juce::Justification::centred);
     editor->setFont (bodyFont (12.0f));
     editor->setText (parameter->getCurrentValueAsText(), false);
     editor->setSelectAllWhenFocused (true);
     editor->addListener (this);
-
-    addAndMakeVisible (*editor);
-    editor->setBounds (editorBounds());
     editor->grabKeyboardFocus();
     repaint();
 }

@@ -73,6 +73,7 @@ TEST_F (LookAndFeelTest, StandardControlsTakeTheThemeColours)
     for (const auto& c : { Case { juce::Label::textColourId, theme.textSecondary },
                            Case { juce::TextEditor::focusedOutlineColourId, theme.accent },
                            Case { juce::TextEditor::highlightColourId, theme.accentSoft },
+                           Case { juce::TextEditor::highlightedTextColourId, theme.textPrimary },
                            Case { juce::ListBox::backgroundColourId, juce::Colours::transparentBlack },
                            Case { juce::PopupMenu::highlightedBackgroundColourId, theme.accentSoft },
                            Case { juce::ScrollBar::thumbColourId, theme.edge } })

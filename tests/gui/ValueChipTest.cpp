@@ -1,6 +1,7 @@
 #include "hosting/MessageLoop.h"
 #include "SyntheticMouse.h"
 #include "WidgetFixture.h"
+#include "gui/LookAndFeel.h"
 #include "gui/ValueChip.h"
 #include "gui/kelm_Typography.h"
 
@@ -144,6 +145,25 @@ TEST_F (ValueChipTest, AClickOpensAFieldWithTheValueText)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getText(), state.getParameter ("time").getCurrentValueAsText());
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (2, 2, 60, 16));
+}
+
+TEST_F (ValueChipTest, TheFieldShowsItsTextInTheThemeColour)
+{
+    kelm::gui::LookAndFeel lookAndFeel (theme);
+    auto chip = chipFor ("time");
+    chip->setLookAndFeel (&lookAndFeel);
+    SyntheticMouse (*chip).click ({ 32.0f, 10.0f });
+    ASSERT_NE (editorOf (*chip), nullptr);
+
+    // Light text on the light field would be unreadable: some of the field's pixels must be dark.
+    const auto field = editorOf (*chip)->getBounds();
+    const auto image = chip->createComponentSnapshot (field, true, 1.0f);
+    int darkPixels = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            darkPixels += image.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+    chip->setLookAndFeel (nullptr);
+    EXPECT_GT (darkPixels, 10);
 }
 
 TEST_F (ValueChipTest, ReturnAppliesTheTypedValueClampedToTheRange)
