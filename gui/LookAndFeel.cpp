@@ -88,8 +88,7 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
     {
         g.setColour (theme.controlFill);
         g.fillRoundedRectangle (pill.face, pill.radius);
-        g.setColour (shouldDrawButtonAsHighlighted ? theme.textSecondary : theme.controlOutline);
-        g.drawRoundedRectangle (pill.outline, pill.radius, 1.2f);
+        pill.drawOutline (g, shouldDrawButtonAsHighlighted ? theme.textSecondary : theme.controlOutline, 1.2f);
     }
 
     g.setColour (on ? theme.textOnActive : theme.textPrimary);

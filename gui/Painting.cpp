@@ -27,4 +27,19 @@ PillShape::PillShape (juce::Rectangle<int> bounds)
     outline = { 1.5f, 1.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) };
     radius = h * 0.5f;
 }
+
+void PillShape::fillWithShadow (juce::Graphics& g, melatonin::DropShadow& shadow, juce::Colour fill) const
+{
+    juce::Path path;
+    path.addRoundedRectangle (face, radius);
+    shadow.render (g, path);
+    g.setColour (fill);
+    g.fillPath (path);
+}
+
+void PillShape::drawOutline (juce::Graphics& g, juce::Colour colour, float thickness) const
+{
+    g.setColour (colour);
+    g.drawRoundedRectangle (outline, radius, thickness);
+}
 } // namespace kelm::gui

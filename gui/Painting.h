@@ -21,6 +21,11 @@ struct PillShape
 {
     explicit PillShape (juce::Rectangle<int> bounds);
 
+    /** Renders the shadow under the face, then fills the face. */
+    void fillWithShadow (juce::Graphics& g, melatonin::DropShadow& shadow, juce::Colour fill) const;
+
+    void drawOutline (juce::Graphics& g, juce::Colour colour, float thickness) const;
+
     juce::Rectangle<float> face;
     juce::Rectangle<float> outline;
     float radius;

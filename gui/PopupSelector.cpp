@@ -91,14 +91,8 @@ void PopupSelector::paint (juce::Graphics& g)
         return;
 
     const PillShape pill (getLocalBounds());
-    juce::Path face;
-    face.addRoundedRectangle (pill.face, pill.radius);
-    shadow.render (g, face);
-    g.setColour (theme.controlFill);
-    g.fillPath (face);
-
-    g.setColour (overlay != nullptr ? theme.accent : theme.controlOutline);
-    g.drawRoundedRectangle (pill.outline, pill.radius, 1.0f);
+    pill.fillWithShadow (g, shadow, theme.controlFill);
+    pill.drawOutline (g, overlay != nullptr ? theme.accent : theme.controlOutline, 1.0f);
 
     const auto w = pill.face.getWidth();
     const auto h = pill.face.getHeight();

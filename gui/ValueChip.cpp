@@ -116,15 +116,8 @@ void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
 void ValueChip::paint (juce::Graphics& g)
 {
     const PillShape pill (getLocalBounds());
-
-    juce::Path face;
-    face.addRoundedRectangle (pill.face, pill.radius);
-    shadow.render (g, face);
-    g.setColour (theme.controlFill);
-    g.fillPath (face);
-
-    g.setColour (active ? theme.accent : theme.controlOutline);
-    g.drawRoundedRectangle (pill.outline, pill.radius, active ? 1.4f : 1.0f);
+    pill.fillWithShadow (g, shadow, theme.controlFill);
+    pill.drawOutline (g, active ? theme.accent : theme.controlOutline, active ? 1.4f : 1.0f);
 
     if (editor == nullptr && parameter != nullptr)
     {
