@@ -11,7 +11,9 @@ namespace kelm::core
     percent, hertz, choice index, 0 or 1), applied in list order. */
 struct FactoryPreset
 {
+    using Values = std::vector<std::pair<juce::String, float>>;
+
     juce::String name;
-    std::vector<std::pair<juce::String, float>> values;
+    Values values;
 };
 } // namespace kelm::core

@@ -32,5 +32,10 @@ public:
     static juce::String msText (float value);
     static juce::String hzText (float value, float min, const juce::String& offLabel);
     static juce::String percentText (float value);
+
+    /** Reads a value text back, as hosts hand over what the user types: the leading number, times
+        1000 when a "k" starts the unit ("8.0 kHz", "8 kHz" and "8000" all read as 8000). The
+        unit itself is not checked; text without a number reads as 0, as in JUCE. */
+    static float valueFromText (const juce::String& text);
 };
 } // namespace kelm::core

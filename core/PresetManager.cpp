@@ -89,9 +89,7 @@ bool PresetManager::loadPreset (const juce::String& name)
 {
     if (const auto* preset = findFactoryPreset (name))
     {
-        resetToDefaults();
-        for (const auto& [id, value] : preset->values)
-            applyValue (id, value);
+        applyPresetValues (preset->values);
         setCurrentPreset (name);
         return true;
     }
@@ -100,19 +98,20 @@ bool PresetManager::loadPreset (const juce::String& name)
     if (xml == nullptr)
         return false;
 
-    resetToDefaults();
+    FactoryPreset::Values values;
     for (const auto* child : xml->getChildIterator())
     {
         const auto id = child->getStringAttribute ("id");
-        if (id.isEmpty() || id == ParameterFactory::bypassId || ! child->hasAttribute ("value"))
+        if (id.isEmpty() || ! child->hasAttribute ("value"))
             continue;
 
         // NaN or infinity would poison the audio; such a child counts as missing.
         const auto value = static_cast<float> (child->getDoubleAttribute ("value"));
         if (std::isfinite (value))
-            applyValue (id, value);
+            values.emplace_back (id, value);
     }
 
+    applyPresetValues (values);
     setCurrentPreset (name);
     return true;
 }
@@ -177,10 +176,22 @@ juce::Array<juce::RangedAudioParameter*> PresetManager::getRangedParameters() co
     return ranged;
 }
 
-void PresetManager::applyValue (const juce::String& id, float value)
+// Every parameter but bypass goes straight to its final value, the preset's or its default: the
+// audio thread never sees a default in between, and the host records one change at most.
+void PresetManager::applyPresetValues (const FactoryPreset::Values& values)
 {
-    if (auto* parameter = parameters.getParameter (id))
-        applyNormalised (*parameter, parameter->convertTo0to1 (value));
+    std::map<juce::String, float> targets;
+    for (const auto* parameter : getRangedParameters())
+        if (parameter->paramID != ParameterFactory::bypassId)
+            targets[parameter->paramID] = parameter->getDefaultValue();
+
+    for (const auto& [id, value] : values)
+        if (const auto target = targets.find (id); target != targets.end())
+            target->second = parameters.getParameter (id)->convertTo0to1 (value);
+
+    for (auto* parameter : getRangedParameters())
+        if (const auto target = targets.find (parameter->paramID); target != targets.end())
+            applyNormalised (*parameter, target->second);
 }
 
 // One gesture per changed parameter, so host automation records each change once.
@@ -192,13 +203,6 @@ void PresetManager::applyNormalised (juce::RangedAudioParameter& parameter, floa
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (target);
     parameter.endChangeGesture();
-}
-
-void PresetManager::resetToDefaults()
-{
-    for (auto* parameter : getRangedParameters())
-        if (parameter->paramID != ParameterFactory::bypassId)
-            applyNormalised (*parameter, parameter->getDefaultValue());
 }
 
 void PresetManager::setCurrentPreset (const juce::String& name)

@@ -37,8 +37,9 @@ public:
         typed, even where the file name had to drop characters. */
     bool savePreset (const juce::String& name);
 
-    /** Returns every parameter except bypass to its default first, then applies the preset.
-        False, with nothing changed, when the preset is missing or unreadable. */
+    /** Moves every parameter except bypass once, straight to the preset's value or, where the
+        preset has none, to its default; a parameter already there is not touched. False, with
+        nothing changed, when the preset is missing or unreadable. */
     bool loadPreset (const juce::String& name);
 
     /** Factory presets cannot be deleted. */
@@ -68,9 +69,8 @@ private:
     const FactoryPreset* findFactoryPreset (const juce::String& name) const;
     std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file) const;
     juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
-    void applyValue (const juce::String& id, float value);
+    void applyPresetValues (const FactoryPreset::Values& values);
     void applyNormalised (juce::RangedAudioParameter& parameter, float target);
-    void resetToDefaults();
     void setCurrentPreset (const juce::String& name);
     void captureLoadedValues();
 

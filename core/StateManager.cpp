@@ -83,6 +83,23 @@ void StateManager::setState (const void* data, int sizeInBytes)
                                                                   : static_cast<float> (static_cast<double> (scale)));
     removeNonFiniteValues (state);
     parameters.replaceState (state);
+    setParametersExactlyToTree();
+}
+
+// The tree skips a parameter whose value it already holds, but a switch keeps whatever in-between
+// value a host gave it (0.43 reads as off), so it could keep reading back something never stored.
+void StateManager::setParametersExactlyToTree()
+{
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto target = ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->paramID)->load());
+        if (ranged->getValue() != target)
+            ranged->setValueNotifyingHost (target);
+    }
 }
 
 void StateManager::storeSnapshot (int slot)

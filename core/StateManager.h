@@ -44,6 +44,8 @@ public:
     int activeSnapshot = 0;
 
 private:
+    void setParametersExactlyToTree();
+
     std::unique_ptr<juce::AudioParameterFloat> missingParameter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateManager)

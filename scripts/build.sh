@@ -4,7 +4,7 @@ set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target KelmDelay_VST3 kelmhost -j"$(nproc)"
+cmake --build "$build" --target KelmDelay_VST3 KelmDelay_vstpresets kelmhost -j"$(nproc)"
 
 bundle="$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3"
 install_dir="$HOME/.vst3"
@@ -12,5 +12,12 @@ mkdir -p "$install_dir"
 rm -rf "$install_dir/KelmDelay.vst3"
 cp -r "$bundle" "$install_dir/"
 echo "Installed $install_dir/KelmDelay.vst3"
+
+# The factory presets, where hosts' preset browsers look for this plug-in's .vstpreset files.
+preset_dir="$install_dir/presets/Kelm Audio/KelmDelay"
+mkdir -p "$preset_dir"
+rm -f "$preset_dir"/*.vstpreset
+cp "$build"/vstpresets/*.vstpreset "$preset_dir/"
+echo "Installed $(ls "$preset_dir" | wc -l) factory presets into $preset_dir"
 
 "$build/tools/kelmhost/kelmhost" render "$install_dir/KelmDelay.vst3" --out "$root/demo.wav"

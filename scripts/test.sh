@@ -12,5 +12,8 @@ cmake --build "$build" -j"$(nproc)"
 # The readers of host state and preset files against libFuzzer, a bounded time each.
 "$root/scripts/fuzz.sh" 60
 
+# The standard VST3 validators on the freshly built bundle; any failure stops here.
+"$root/scripts/validate.sh" "$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3"
+
 # GUI code needs a display; a private virtual one keeps tests independent of the desktop.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -212,15 +212,50 @@ TEST (Engine, TailCoversTheRepeatsFallingBy60dB)
 {
     struct Case
     {
-        float feedback, timeMs;
+        float feedback, timeMs, pingPong;
         double seconds;
     };
-    for (const auto& c : { Case { 0.0f, 350.0f, 2.0 }, Case { 1.0f, 2000.0f, 2.0 }, Case { 35.0f, 350.0f, 2.3030 },
-                           Case { 95.0f, 2000.0f, 30.0 } })
+    // In ping-pong mode the feedback applies once per round trip of two repeats.
+    for (const auto& c : { Case { 0.0f, 350.0f, 0.0f, 2.0 }, Case { 1.0f, 2000.0f, 0.0f, 2.0 },
+                           Case { 35.0f, 350.0f, 0.0f, 2.3030 }, Case { 95.0f, 2000.0f, 0.0f, 30.0 },
+                           Case { 0.0f, 350.0f, 1.0f, 2.0 }, Case { 35.0f, 350.0f, 1.0f, 4.6061 },
+                           Case { 50.0f, 1000.0f, 1.0f, 19.9316 }, Case { 95.0f, 2000.0f, 1.0f, 30.0 } })
     {
-        EngineHarness engine ({ { ids::feedback, c.feedback }, { ids::time, c.timeMs } });
-        EXPECT_NEAR (engine.processor.getTailLengthSeconds(), c.seconds, 1e-3) << c.feedback << " % " << c.timeMs;
+        EngineHarness engine ({ { ids::feedback, c.feedback }, { ids::time, c.timeMs }, { ids::pingpong, c.pingPong } });
+        EXPECT_NEAR (engine.processor.getTailLengthSeconds(), c.seconds, 1e-3)
+            << c.feedback << " % " << c.timeMs << " ms, ping-pong " << c.pingPong;
     }
+}
+
+TEST (Engine, NoEchoAfterTheTailIsMoreThanOneRepeatAbove60dBDown)
+{
+    struct Case
+    {
+        float feedback, timeMs;
+    };
+    for (const auto pingPong : { 0.0f, 1.0f })
+        for (const auto& c : { Case { 35.0f, 350.0f }, Case { 60.0f, 500.0f } })
+        {
+            SCOPED_TRACE (juce::String (c.feedback) + " % " + juce::String (c.timeMs) + " ms, ping-pong "
+                          + juce::String (pingPong));
+            EngineHarness engine ({ { ids::feedback, c.feedback },
+                                    { ids::time, c.timeMs },
+                                    { ids::pingpong, pingPong },
+                                    { ids::mix, 100.0f },
+                                    { ids::tone, 20000.0f } });
+            const auto tailSample = (int) (engine.processor.getTailLengthSeconds() * engine.sampleRate);
+            const auto out = engine.render (kelm::test::impulse (2, tailSample + 3 * 48000, 0.5f));
+            const auto repeatSamples = (int) (c.timeMs * 0.001f * (float) engine.sampleRate);
+
+            const auto peakFrom = [&out] (int start, int end)
+            { return std::max (out.getMagnitude (0, start, end - start), out.getMagnitude (1, start, end - start)); };
+            const auto firstEcho = peakFrom (repeatSamples, 2 * repeatSamples);
+            const auto afterTail = peakFrom (tailSample, out.getNumSamples());
+
+            // The tail may end just before a repeat, which is then at most one feedback step above -60 dB.
+            EXPECT_GT (firstEcho, 0.1f);
+            EXPECT_LE (afterTail, firstEcho * 0.001f / (c.feedback * 0.01f));
+        }
 }
 
 TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)

@@ -54,6 +54,18 @@ TEST (HostedDelay, ShowsSevenParametersInHostOrderWithBypassLast)
     }
 }
 
+TEST (HostedDelay, EveryValueTextReadsBackThroughVst3)
+{
+    // What a DAW does when the user types a value it showed: string to value, then value to string.
+    HostedPlugin plugin (bundle);
+    for (auto* parameter : plugin.getInstance().getParameters())
+        for (int step = 0; step <= 50; ++step)
+        {
+            const auto text = parameter->getText ((float) step / 50.0f, 1024);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 1024), text) << parameter->getName (64);
+        }
+}
+
 /** Renders noise with the mix at 0 and returns the largest difference from the input. */
 float passThroughError (int numChannels, int blockSize)
 {

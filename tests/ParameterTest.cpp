@@ -141,5 +141,33 @@ TEST_F (DelayParameters, HzOffLabelCoversTheBottomOfTheRange)
     EXPECT_EQ (withLabel.getText (withLabel.convertTo0to1 (20.0f), 16), "off");
     EXPECT_EQ (withLabel.getText (withLabel.convertTo0to1 (20.05f), 16), "off");
     EXPECT_EQ (withLabel.getText (withLabel.convertTo0to1 (20.2f), 16), "20 Hz");
+    EXPECT_FLOAT_EQ (withLabel.convertFrom0to1 (withLabel.getValueForText ("Off")), 20.0f);
+}
+
+TEST_F (DelayParameters, TypedTextsReadAsTheirValues)
+{
+    const TextCase cases[] = {
+        { "tone", 8000.0f, "8.0 kHz" }, { "tone", 8000.0f, "8 kHz" },    { "tone", 8000.0f, "8000" },
+        { "tone", 12500.0f, "12.5kHz" }, { "tone", 650.0f, "650 Hz" },   { "tone", 20000.0f, "25 kHz" },
+        { "time", 350.0f, "350 ms" },    { "time", 350.0f, "350" },      { "time", 9.5f, " 9.5 ms " },
+        { "mix", 40.0f, "40 %" },        { "mix", 40.0f, "40%" },        { "feedback", 95.0f, "99" },
+        { "sync", 3.0f, "1/4" },         { "sync", 12.0f, "1/16T" },     { "pingpong", 1.0f, "On" },
+        { "pingpong", 0.0f, "off" },     { "bypass", 1.0f, "On" },       { "mix", 0.0f, "lots" },
+    };
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getValueForText (c.expected)), c.value) << c.id << " '" << c.expected << "'";
+    }
+}
+
+TEST_F (DelayParameters, EveryShownTextReadsBackAsAValueShowingTheSameText)
+{
+    for (auto* p : processor.getParameters())
+        for (int step = 0; step <= 200; ++step)
+        {
+            const auto text = p->getText ((float) step / 200.0f, 1024);
+            EXPECT_EQ (p->getText (p->getValueForText (text), 1024), text) << p->getName (64);
+        }
 }
 } // namespace

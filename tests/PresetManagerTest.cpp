@@ -129,51 +129,73 @@ TEST_F (Presets, AnyRootWithoutChildrenLoadsTheDefaults)
     EXPECT_EQ (presets.getCurrentPresetName(), "Bare");
 }
 
-/** Counts the change gestures each parameter sends to the host. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
+/** Counts the change gestures and value changes each parameter sends to the host. */
+struct ChangeCounter : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureCounter (juce::AudioProcessor& p) : processor (p)
+    explicit ChangeCounter (juce::AudioProcessor& p) : processor (p)
     {
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
     }
-    ~GestureCounter() override
+    ~ChangeCounter() override
     {
         for (auto* parameter : processor.getParameters())
             parameter->removeListener (this);
     }
-    void parameterValueChanged (int, float) override {}
+    void parameterValueChanged (int index, float) override { ++values[index]; }
     void parameterGestureChanged (int index, bool starting) override
     {
         if (starting)
             ++gestures[index];
     }
-    int of (const char* id) const
+    /** Gestures and value changes of one parameter, or -1 for an unknown ID. */
+    std::pair<int, int> of (const char* id)
     {
         for (auto* parameter : processor.getParameters())
             if (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID == id)
-                return gestures.count (parameter->getParameterIndex()) ? gestures.at (parameter->getParameterIndex()) : 0;
-        return -1;
+                return { gestures[parameter->getParameterIndex()], values[parameter->getParameterIndex()] };
+        return { -1, -1 };
     }
 
     juce::AudioProcessor& processor;
-    std::map<int, int> gestures;
+    std::map<int, int> gestures, values;
 };
 
-TEST_F (Presets, LoadingGoesThroughTheDefaultsWithOneGesturePerChange)
+TEST_F (Presets, LoadingMovesEachParameterOnceStraightToItsFinalValue)
 {
-    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+    writePreset ("Only mix", R"(<PARAMS><PARAM id="mix" value="60"/><PARAM id="mix" value="70"/></PARAMS>)");
+    const std::pair<int, int> untouched { 0, 0 }, once { 1, 1 };
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        std::map<const char*, std::pair<int, int>> expected;
+    };
+    const Case cases[] = {
+        // Loaded again, nothing moves.
+        { "Guitar - Dub Tape", "Guitar - Dub Tape",
+          { { "time", untouched }, { "feedback", untouched }, { "tone", untouched }, { "mix", untouched } } },
+        // 460 ms is kept as it is, never passing through the default 350 ms.
+        { "Guitar - Dub Tape", "Vocals - Whisper Tail",
+          { { "time", once }, { "feedback", once }, { "tone", once }, { "mix", once }, { "sync", untouched } } },
+        { "Drums - Perc Pingpong 1/8", "Guitar - Dotted 1/8 Pingpong",
+          { { "time", once }, { "sync", once }, { "pingpong", untouched }, { "bypass", untouched } } },
+        // A file without a parameter returns it to its default, also in one move; the last of two
+        // entries for one ID wins.
+        { "Guitar - Dub Tape", "Only mix",
+          { { "time", once }, { "feedback", once }, { "tone", once }, { "mix", once }, { "pingpong", untouched } } },
+    };
 
-    // Loaded again: parameters away from their default go to it and back.
-    GestureCounter counter (processor);
-    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
-    EXPECT_EQ (counter.of ("time"), 2);
-    EXPECT_EQ (counter.of ("feedback"), 2);
-    EXPECT_EQ (counter.of ("tone"), 2);
-    EXPECT_EQ (counter.of ("mix"), 2);
-    EXPECT_EQ (counter.of ("sync"), 0); // 0 is its default and the preset's value
-    EXPECT_EQ (counter.of ("pingpong"), 0);
-    EXPECT_EQ (counter.of ("bypass"), 0);
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (presets.loadPreset (c.from));
+        ChangeCounter counter (processor);
+        ASSERT_TRUE (presets.loadPreset (c.to));
+        for (const auto& [id, expected] : c.expected)
+            EXPECT_EQ (counter.of (id), expected) << c.from << " to " << c.to << ": " << id;
+    }
+    EXPECT_FLOAT_EQ (valueOf (tree, "mix"), 70.0f);
+    EXPECT_FLOAT_EQ (valueOf (tree, "time"), 350.0f);
 }
 
 TEST_F (Presets, SteppingWrapsAndStartsAtTheFirstPreset)

@@ -68,6 +68,32 @@ TEST (StateBlock, RestoresEveryParameterAndTheScaleInAFreshInstance)
     EXPECT_FALSE (restoredState.undoManager.canUndo());
 }
 
+TEST (StateBlock, EveryParameterReadsBackExactlyWhatWasStoredWhateverAHostSetBefore)
+{
+    // As a validator does: save, set every parameter to a random normalised value (a switch
+    // then holds an in-between value such as 0.43), restore, read back.
+    for (const auto changed : { false, true })
+    {
+        Processor processor;
+        auto& state = processor.getStateManager();
+        if (changed)
+            for (const auto& change : changedValues)
+                setValue (state.parameters, change.id, change.value);
+        const auto saved = stateOf (processor);
+        const auto expected = testing_support::normalisedValues (processor);
+
+        juce::Random random (changed ? 7 : 8);
+        for (int round = 0; round < 20; ++round)
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->setValueNotifyingHost (random.nextFloat());
+
+            restore (processor, saved);
+            EXPECT_EQ (testing_support::normalisedValues (processor), expected) << "round " << round;
+        }
+    }
+}
+
 TEST (StateBlock, IsABinaryValueTreeWithVersionAndScale)
 {
     Processor processor;

@@ -1,3 +1,5 @@
+#include "RawVst3Instance.h"
+#include "hosting/HostedPlugin.h"
 #include "hosting/PluginModule.h"
 #include "plugins/delay/vst3/IPluginCompatibility.h"
 
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 
 // What a host scanning the built module sees, asked through the module's own factory.
@@ -144,5 +147,51 @@ TEST (Vst3Module, CompatibilityObjectNamesNoEarlierPlugin)
     void* unrelated = nullptr;
     EXPECT_EQ (factory.createInstance (info.cid, IPluginFactory::iid, &unrelated), kNoInterface);
     EXPECT_EQ (unrelated, nullptr);
+}
+
+TEST (Vst3Module, ExportsItsThreeEntryPointsOnly)
+{
+    const auto library = PluginModule::libraryInBundle (bundle).getFullPathName();
+    juce::ChildProcess nm;
+    ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-D", "--defined-only", "--format=just-symbols", library }));
+    auto symbols = juce::StringArray::fromLines (nm.readAllProcessOutput().trim());
+    symbols.sort (false);
+    EXPECT_EQ (symbols, juce::StringArray ({ "GetPluginFactory", "ModuleEntry", "ModuleExit" }));
+}
+
+TEST (Vst3Module, UnloadsWhenTheHostLetsGo)
+{
+    // A unique symbol from the standard library would pin the module in memory for good.
+    const auto library = PluginModule::libraryInBundle (bundle).getFullPathName();
+    {
+        const PluginModule module (bundle);
+        ASSERT_EQ (module.readClasses().size(), std::size (expectedClasses));
+    }
+    auto* stillLoaded = dlopen (library.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ (stillLoaded, nullptr);
+    if (stillLoaded != nullptr)
+        dlclose (stillLoaded);
+}
+
+TEST (Vst3Module, OnlyChoiceParametersAreLists)
+{
+    const kelm::test::RawVst3Instance plugin (bundle);
+    auto& controller = plugin.getController();
+    const auto syncId = (Vst::ParamID) kelm::hosting::HostedPlugin::vst3IdForPluginId ("sync").getLargeIntValue();
+
+    int lists = 0;
+    for (int32 index = 0; index < controller.getParameterCount(); ++index)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (index, info), kResultOk);
+        const bool isList = (info.flags & Vst::ParameterInfo::kIsList) != 0;
+        EXPECT_EQ (isList, info.id == syncId) << index;
+        lists += isList ? 1 : 0;
+        if (info.id == syncId)
+        {
+            EXPECT_EQ (info.stepCount, 12);
+        }
+    }
+    EXPECT_EQ (lists, 1);
 }
 } // namespace

@@ -23,8 +23,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { ids::feedback, 1 }, "Feedback", juce::NormalisableRange<float> (0.0f, 95.0f, 0.1f),
         35.0f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-            [] (float value, int) { return ParameterFactory::percentText (value); })));
+        juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([] (float value, int) { return ParameterFactory::percentText (value); })
+            .withValueFromStringFunction (ParameterFactory::valueFromText)));
 
     layout.add (ParameterFactory::makeHz (ids::tone, 1, "Tone", 500.0f, 20000.0f, 8000.0f, {}));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::pingpong, 1 }, "Ping-Pong",

@@ -48,6 +48,9 @@ double Processor::getTailLengthSeconds() const
 {
     const auto gain = (double) raw.feedback->load() * 0.01;
     auto seconds = (double) currentDelayMs.load() * 0.001;
+    // Ping-pong applies the feedback once per round trip, left line then right line.
+    if (raw.pingpong->load() > 0.5f)
+        seconds *= 2.0;
     // The time for the repeats to fall by 60 dB.
     if (gain > 0.01)
         seconds *= -60.0 / (20.0 * std::log10 (std::max (gain, 0.01)));

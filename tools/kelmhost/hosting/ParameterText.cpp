@@ -52,7 +52,7 @@ namespace
             throw HostError (describe (key, text) + ": out of range (" + lowestText.toStdString() + " to "
                              + highestText.toStdString() + ")");
 
-        return parameter.getValueForText (juce::String (quantity->value));
+        return parameter.getValueForText (text);
     }
 } // namespace
 

@@ -13,8 +13,8 @@ class ParameterText
 public:
     /** A switch or choice takes one of its value texts ("on", "1/4"), in any case. A continuous
         parameter takes a number in its own units, optionally with the unit ("500", "40 %",
-        "8 kHz"), within the range its end texts show. Throws HostError naming the parameter
-        as the user called it (key) otherwise. */
+        "8 kHz"), within the range its end texts show; the plug-in reads the text itself.
+        Throws HostError naming the parameter as the user called it (key) otherwise. */
     static float toNormalised (juce::AudioProcessorParameter& parameter, const juce::String& key,
                                const juce::String& text);
 

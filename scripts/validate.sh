@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the standard VST3 validators on the built bundle: Steinberg's validator with its extensive
+# set, pluginval at strictness 10 with its editor tests on a private virtual display, and
+# pluginval at strictness 10 in shuffled orders. Each shuffled run prints its seed; repeat a
+# failure with: pluginval --strictness-level 10 --skip-gui-tests --randomise --random-seed SEED BUNDLE
+# Both validators are built once from ../shared/tools/validators (beside the project) and cached.
+#   scripts/validate.sh [bundle] [shuffled runs, default 10]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${KELM_BUILD_DIR:-$root/build}"
+bundle="${1:-$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3}"
+runs="${2:-10}"
+
+tools=$("$root/../shared/tools/validators/build.sh")
+validator=$(sed -n 's/^validator=//p' <<<"$tools")
+pluginval=$(sed -n 's/^pluginval=//p' <<<"$tools")
+
+# The plug-in writes its log and presets under the config folder; keep them out of the home.
+config_home=$(mktemp -d)
+trap 'rm -rf "$config_home"' EXIT
+export XDG_CONFIG_HOME="$config_home"
+
+run_quietly() { # label, command...; prints the log only on failure
+    local label=$1 log="$config_home/run.log"
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log"
+        echo "FAILED: $label"
+        exit 1
+    fi
+}
+
+run_quietly "validator -e" "$validator" -e "$bundle"
+grep '^Result:' "$config_home/run.log" | sed 's/^/validator: /'
+
+run_quietly "pluginval with editor tests" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$pluginval" --strictness-level 10 --validate "$bundle"
+echo "pluginval: strictness 10 with editor tests passed ($(grep -c '^Starting tests' "$config_home/run.log") test groups)"
+
+for ((run = 1; run <= runs; ++run)); do
+    seed=$(printf '0x%x' "$(( (RANDOM << 15 | RANDOM) & 0x7fffffff ))")
+    echo "pluginval: strictness 10, shuffled, seed $seed"
+    run_quietly "pluginval --randomise --random-seed $seed" \
+        "$pluginval" --strictness-level 10 --skip-gui-tests --randomise --random-seed "$seed" --validate "$bundle"
+done
+echo "pluginval: $runs shuffled runs passed"

@@ -1,0 +1,67 @@
+#include "AllocationCounter.h"
+#include "HostParameterChanges.h"
+#include "RawVst3Instance.h"
+#include "hosting/HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+// The built module's process calls, made through VST3 as a host's audio engine makes them, with
+// every allocation of the calling thread counted, the module's own and JUCE's wrapper's alike.
+namespace
+{
+using namespace Steinberg;
+using kelm::hosting::HostedPlugin;
+using kelm::test::HostParameterChanges;
+using kelm::test::RawVst3Instance;
+using kelm::test::ScopedAllocationCount;
+
+const juce::File bundle (KELM_DELAY_BUNDLE);
+
+Vst::ParamID vst3IdOf (const char* pluginId)
+{
+    return (Vst::ParamID) HostedPlugin::vst3IdForPluginId (pluginId).getLargeIntValue();
+}
+
+TEST (ModuleRealtime, ProcessCallsNeverAllocateWhileParametersAndBypassChange)
+{
+    RawVst3Instance plugin (bundle);
+    {
+        // Preparing allocates inside the module, which shows that the counter sees those calls.
+        ScopedAllocationCount preparation;
+        plugin.startProcessing (48000.0, 512);
+        ASSERT_GT (preparation.count(), 0);
+    }
+
+    const Vst::ParamID automated[] = { vst3IdOf ("time"), vst3IdOf ("sync"),     vst3IdOf ("feedback"),
+                                       vst3IdOf ("tone"), vst3IdOf ("pingpong"), vst3IdOf ("mix") };
+    const auto bypass = vst3IdOf ("bypass");
+
+    juce::Random random (11);
+    juce::AudioBuffer<float> audio (2, 512);
+    HostParameterChanges changes;
+    for (int block = 0; block < 1000; ++block)
+    {
+        const auto size = 1 + (block * 37) % 512;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < size; ++i)
+                audio.setSample (channel, i, random.nextFloat() - 0.5f);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, size);
+
+        changes.clear();
+        for (const auto id : automated)
+        {
+            changes.add (id, 0, random.nextDouble());
+            changes.add (id, size - 1, random.nextDouble());
+        }
+        changes.add (bypass, size / 2, block % 3 == 0 ? 1.0 : 0.0);
+
+        ScopedAllocationCount allocations;
+        ASSERT_EQ (plugin.process (view, changes), kResultOk);
+        ASSERT_EQ (allocations.count(), 0) << "block " << block << " of " << size << " samples";
+        ASSERT_TRUE (std::isfinite (view.getSample (1, size - 1))) << "block " << block;
+    }
+}
+} // namespace
