@@ -5,8 +5,7 @@ namespace kelm::plugins::kelmdelay
 void DelayLine::prepare (double sampleRate, double maxSeconds)
 {
     length = std::max (16, (int) std::ceil (sampleRate * maxSeconds) + 8);
-    buffer.assign ((std::size_t) length, 0.0f);
-    writeIndex = 0;
+    buffer.resize ((std::size_t) length);
     fadeLength = std::max (1, (int) std::lround (sampleRate * 0.05));
     fadeGains.resize ((std::size_t) fadeLength);
     for (int step = 0; step < fadeLength; ++step)
@@ -14,7 +13,13 @@ void DelayLine::prepare (double sampleRate, double maxSeconds)
         const auto angle = (float) step / (float) fadeLength * 1.5707964f;
         fadeGains[(std::size_t) step] = { std::cos (angle), std::sin (angle) };
     }
+    reset();
+}
 
+void DelayLine::reset() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
     current = target = pending = 4.0f;
     previous = current;
     hasPending = false;

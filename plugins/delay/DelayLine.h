@@ -21,6 +21,9 @@ public:
     /** Sizes and clears the line; the only operation that allocates. */
     void prepare (double sampleRate, double maxSeconds);
 
+    /** Silences the memory and returns the read position to its start, keeping the size. */
+    void reset() noexcept;
+
     void push (float sample) noexcept
     {
         if (buffer.empty())
