@@ -8,7 +8,7 @@ namespace kelm::plugins::kelmdelay
 {
 namespace
 {
-    kelm::core::ProcessorInfo delayInfo() { return { "KelmDelay", "1.0.0", 2, false }; }
+    kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, "1.0.0", 2, false }; }
 
     // A missing ID binds to this instead, so the audio thread never dereferences null.
     std::atomic<float> unboundValue { 0.0f };

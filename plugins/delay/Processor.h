@@ -18,6 +18,9 @@ public:
     Processor();
     ~Processor() override;
 
+    /** The name hosts show, which also names the preset and log files. */
+    static constexpr const char* pluginName = "KelmDelay";
+
     double getTailLengthSeconds() const override;
     juce::AudioProcessorEditor* createEditor() override;
 
