@@ -11,6 +11,7 @@ packages=(
     xvfb xauth fontconfig-config fonts-dejavu-core
     clang libclang-rt-14-dev valgrind gdb
     libunwind-dev
+    calf-plugins liblilv-dev
 )
 
 missing=()
