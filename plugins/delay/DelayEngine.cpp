@@ -88,22 +88,19 @@ void DelayEngine::setTone (float toneHz) noexcept
 
 void DelayEngine::run (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept
 {
-    // Lines that rest on their target run as one pair: one index, one set of weights.
-    if (auto lines = DelayLine::restingPair (delayLeft, delayRight))
-    {
+    // Both channels' lines get the same targets, so they always run as one pair.
+    auto lines = DelayLine::pair (delayLeft, delayRight);
+    if (lines.isResting())
         runSamples (buffer, pingPong, [&lines] (FloatPair lineInputs) {
-            lines->push (lineInputs);
-            return lines->nextSample();
+            lines.push (lineInputs);
+            return lines.restingSample();
         });
-        lines->finish();
-        return;
-    }
-    runSamples (buffer, pingPong, [this] (FloatPair lineInputs) {
-        delayLeft.push (lineInputs.left());
-        delayRight.push (lineInputs.right());
-        const auto tapLeft = delayLeft.nextSample();
-        return FloatPair (tapLeft, delayRight.nextSample());
-    });
+    else
+        runSamples (buffer, pingPong, [&lines] (FloatPair lineInputs) {
+            lines.push (lineInputs);
+            return lines.nextSample();
+        });
+    lines.finish();
 }
 
 template <typename DelayStep>
