@@ -17,13 +17,7 @@ PresetManager::~PresetManager() = default;
 
 juce::File PresetManager::getPresetDirectory() const { return userPresets.getFolder(); }
 
-juce::StringArray PresetManager::getFactoryPresetNames() const
-{
-    juce::StringArray names;
-    for (const auto& preset : factoryPresets)
-        names.add (preset.name);
-    return names;
-}
+juce::StringArray PresetManager::getFactoryPresetNames() const { return namesOf (factoryPresets); }
 
 juce::StringArray PresetManager::getUserPresetNames() const { return userPresets.getNames(); }
 

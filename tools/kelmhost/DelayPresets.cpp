@@ -21,13 +21,7 @@ DelayPresets::DelayPresets (hosting::HostedPlugin& hosted)
                          + "; kelmhost knows its presets only");
 }
 
-juce::StringArray DelayPresets::getFactoryNames() const
-{
-    juce::StringArray names;
-    for (const auto& preset : factoryPresets)
-        names.add (preset.name);
-    return names;
-}
+juce::StringArray DelayPresets::getFactoryNames() const { return core::namesOf (factoryPresets); }
 
 juce::StringArray DelayPresets::getUserNames() const { return userPresets.getNames(); }
 
