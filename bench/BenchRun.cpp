@@ -21,6 +21,8 @@ BenchRun::BenchRun (bool stockEngine, Scenario whichScenario)
 
 void BenchRun::processBlock()
 {
+    // As a host's frame does before the engine runs.
+    const juce::ScopedNoDenormals noDenormals;
     work.makeCopyOf (input, true);
     engine->process (work, settingsFor (scenario, block++));
 }

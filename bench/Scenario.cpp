@@ -6,7 +6,7 @@ Settings settingsFor (Scenario scenario, int block)
 {
     Settings settings;
     if (scenario == Scenario::crossfade)
-        settings.timeMs = block % 2 == 0 ? 350.0f : 420.0f;
+        settings.delayMs = block % 2 == 0 ? 350.0 : 420.0;
     settings.pingPong = scenario == Scenario::pingPong;
     return settings;
 }

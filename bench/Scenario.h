@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "plugins/delay/DelayEngine.h"
 
 #include <memory>
 
@@ -13,15 +13,8 @@ enum class Scenario
     pingPong     // fixed settings with ping-pong on
 };
 
-/** What a host would set for one block, in the parameters' own units. */
-struct Settings
-{
-    float timeMs = 350.0f;
-    float feedbackPercent = 35.0f;
-    float toneHz = 8000.0f;
-    float mixPercent = 25.0f;
-    bool pingPong = false;
-};
+/** One block's settings: 350 ms, feedback 35 %, tone 8 kHz, mix 25 % unless the scenario moves them. */
+using Settings = kelm::plugins::kelmdelay::DelayEngine::Settings;
 
 Settings settingsFor (Scenario scenario, int block);
 

@@ -16,14 +16,13 @@ StockDelayEngine::StockDelayEngine (double rate, int blockSize)
     lowCutFilter.setCutoffFrequency (100.0f);
     feedbackGain.reset ((int) std::floor (0.03 * rate));
     mixAmount.reset ((int) std::floor (0.03 * rate));
-    bypassMixer.prepare (rate, blockSize);
     lines.setDelay (current);
 }
 
 void StockDelayEngine::setTarget (const Settings& settings)
 {
     target = juce::jlimit (1.0f, (float) lines.getMaximumDelayInSamples() - 6.0f,
-                           (float) (settings.timeMs * 0.001 * sampleRate));
+                           (float) (settings.delayMs * 0.001 * sampleRate));
 }
 
 int StockDelayEngine::advanceReadPosition()
@@ -81,13 +80,10 @@ float StockDelayEngine::wet (int channel, float tap)
 
 void StockDelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& settings)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    inputLevels.measure (buffer);
-    bypassMixer.captureDry (buffer);
     setTarget (settings);
     toneFilter.setCutoffFrequency (juce::jlimit (5.0f, (float) (0.49 * sampleRate), settings.toneHz));
-    feedbackGain.setTargetValue (settings.feedbackPercent * 0.01f);
-    mixAmount.setTargetValue (settings.mixPercent * 0.01f);
+    feedbackGain.setTargetValue (settings.feedback);
+    mixAmount.setTargetValue (settings.mix);
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
@@ -106,8 +102,6 @@ void StockDelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings
         left[i] = (1.0f - m) * inL + m * wetLeft;
         right[i] = m * wetRight + (1.0f - m) * inR;
     }
-    outputLevels.measure (buffer);
-    bypassMixer.process (buffer, false);
 }
 
 std::unique_ptr<Engine> makeStockEngine (double sampleRate, int blockSize)

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "Scenario.h"
-#include "plugins/delay/BypassMixer.h"
-#include "core/MeterLevels.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 namespace kelm::bench
 {
-/** The baseline: the same routing, smoothing, glide and crossfade rules, meters and bypass as
-    the shipping engine, built from JUCE's stock delay line and filters with std::tanh. */
+/** The baseline: the same routing, smoothing, glide and crossfade rules as the shipping engine,
+    built from JUCE's stock delay line and filters with std::tanh. */
 class StockDelayEngine : public Engine
 {
 public:
@@ -28,8 +26,6 @@ private:
     juce::dsp::StateVariableTPTFilter<float> lowCutFilter;
     juce::SmoothedValue<float> feedbackGain { 0.35f };
     juce::SmoothedValue<float> mixAmount { 0.25f };
-    kelm::core::MeterLevels inputLevels, outputLevels;
-    kelm::plugins::kelmdelay::BypassMixer bypassMixer;
     double sampleRate;
     float current = 4.0f, target = 4.0f, previous = 4.0f, pending = 4.0f;
     bool hasPending = false;

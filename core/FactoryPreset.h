@@ -16,4 +16,13 @@ struct FactoryPreset
     juce::String name;
     Values values;
 };
+
+/** The presets' names in table order. */
+inline juce::StringArray namesOf (const std::vector<FactoryPreset>& presets)
+{
+    juce::StringArray names;
+    for (const auto& preset : presets)
+        names.add (preset.name);
+    return names;
+}
 } // namespace kelm::core

@@ -1,64 +1,25 @@
 #include "PresetManager.h"
 
 #include "ParameterFactory.h"
-#include "UserDataFolder.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace kelm::core
 {
-namespace
-{
-    bool hasTooManyTags (const juce::MemoryBlock& bytes)
-    {
-        const auto* text = static_cast<const char*> (bytes.getData());
-        return std::count (text, text + bytes.getSize(), '<') > PresetManager::maxTags;
-    }
-
-    // Markup that a preset never holds and that JUCE's parser never finishes: entities declared
-    // in a document type may refer to themselves, and a processing instruction followed by text
-    // inside an element makes it loop for ever.
-    bool hasMarkupThatHangsTheParser (const juce::String& text)
-    {
-        const auto trimmed = text.trimStart();
-        const auto afterDeclaration = trimmed.startsWith ("<?xml") ? trimmed.fromFirstOccurrenceOf ("?>", false, false)
-                                                                   : trimmed;
-        return text.containsIgnoreCase ("<!DOCTYPE") || afterDeclaration.contains ("<?");
-    }
-} // namespace
-
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree, juce::String name,
                               std::vector<FactoryPreset> factoryTable)
-    : parameters (parameterTree), pluginName (std::move (name)), factoryPresets (std::move (factoryTable))
+    : parameters (parameterTree), userPresets (std::move (name)), factoryPresets (std::move (factoryTable))
 {
     captureLoadedValues();
 }
 
 PresetManager::~PresetManager() = default;
 
-juce::File PresetManager::getPresetDirectory() const
-{
-    return userDataFolder().getChildFile (pluginName).getChildFile ("Presets");
-}
+juce::File PresetManager::getPresetDirectory() const { return userPresets.getFolder(); }
 
-juce::StringArray PresetManager::getFactoryPresetNames() const
-{
-    juce::StringArray names;
-    for (const auto& preset : factoryPresets)
-        names.add (preset.name);
-    return names;
-}
+juce::StringArray PresetManager::getFactoryPresetNames() const { return namesOf (factoryPresets); }
 
-juce::StringArray PresetManager::getUserPresetNames() const
-{
-    juce::StringArray names;
-    for (const auto& file : getPresetDirectory().findChildFiles (juce::File::findFiles, false,
-                                                                 juce::String ("*") + fileExtension))
-        names.add (file.getFileNameWithoutExtension());
-    names.sortNatural();
-    return names;
-}
+juce::StringArray PresetManager::getUserPresetNames() const { return userPresets.getNames(); }
 
 juce::StringArray PresetManager::getAllPresetNames() const
 {
@@ -78,7 +39,7 @@ bool PresetManager::savePreset (const juce::String& name)
             state.removeChild (i, nullptr);
 
     const auto xml = state.createXml();
-    if (xml == nullptr || ! xml->writeTo (getPresetFile (name)))
+    if (xml == nullptr || ! xml->writeTo (userPresets.getFile (name)))
         return false;
 
     setCurrentPreset (name);
@@ -94,24 +55,11 @@ bool PresetManager::loadPreset (const juce::String& name)
         return true;
     }
 
-    const auto xml = readPresetFile (getPresetFile (name));
-    if (xml == nullptr)
+    const auto values = userPresets.read (name);
+    if (! values.has_value())
         return false;
 
-    FactoryPreset::Values values;
-    for (const auto* child : xml->getChildIterator())
-    {
-        const auto id = child->getStringAttribute ("id");
-        if (id.isEmpty() || ! child->hasAttribute ("value"))
-            continue;
-
-        // NaN or infinity would poison the audio; such a child counts as missing.
-        const auto value = static_cast<float> (child->getDoubleAttribute ("value"));
-        if (std::isfinite (value))
-            values.emplace_back (id, value);
-    }
-
-    applyPresetValues (values);
+    applyPresetValues (*values);
     setCurrentPreset (name);
     return true;
 }
@@ -121,7 +69,7 @@ void PresetManager::deletePreset (const juce::String& name)
     if (findFactoryPreset (name) != nullptr)
         return;
 
-    getPresetFile (name).deleteFile();
+    userPresets.getFile (name).deleteFile();
     if (currentPresetName == name)
         currentPresetName = {};
     sendChangeMessage();
@@ -139,32 +87,12 @@ void PresetManager::stepPreset (int delta)
     loadPreset (names[target]);
 }
 
-juce::File PresetManager::getPresetFile (const juce::String& name) const
-{
-    return getPresetDirectory().getChildFile (juce::File::createLegalFileName (name) + fileExtension);
-}
-
 const FactoryPreset* PresetManager::findFactoryPreset (const juce::String& name) const
 {
     for (const auto& preset : factoryPresets)
         if (preset.name == name)
             return &preset;
     return nullptr;
-}
-
-std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::File& file) const
-{
-    juce::FileInputStream input (file);
-    if (! file.existsAsFile() || ! input.openedOk())
-        return nullptr;
-
-    juce::MemoryBlock bytes;
-    input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maxFileBytes + 1));
-    if (bytes.getSize() > maxFileBytes || hasTooManyTags (bytes))
-        return nullptr;
-
-    const auto text = juce::MemoryInputStream (bytes, false).readEntireStreamAsString();
-    return hasMarkupThatHangsTheParser (text) ? nullptr : juce::XmlDocument::parse (text);
 }
 
 juce::Array<juce::RangedAudioParameter*> PresetManager::getRangedParameters() const

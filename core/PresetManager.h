@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FactoryPreset.h"
+#include "UserPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,20 +55,12 @@ public:
     /** Normalised value of every ranged parameter when the current preset was loaded or saved. */
     const std::map<juce::String, float>& getLoadedValues() const { return loadedValues; }
 
-    static constexpr const char* fileExtension = ".kelmpreset";
-
-    /** Larger files are refused: a preset is a few hundred bytes, and JUCE's XML parser slows
-        down sharply with many distinct names. */
-    static constexpr size_t maxFileBytes = 32 * 1024;
-
-    /** Files with more tags are refused, since JUCE's XML parser nests one call per element and
-        a deep file would run out of stack. */
-    static constexpr int maxTags = 512;
+    static constexpr const char* fileExtension = UserPresets::fileExtension;
+    static constexpr size_t maxFileBytes = UserPresets::maxFileBytes;
+    static constexpr int maxTags = UserPresets::maxTags;
 
 private:
-    juce::File getPresetFile (const juce::String& name) const;
     const FactoryPreset* findFactoryPreset (const juce::String& name) const;
-    std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file) const;
     juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
     void applyPresetValues (const FactoryPreset::Values& values);
     void applyNormalised (juce::RangedAudioParameter& parameter, float target);
@@ -75,7 +68,7 @@ private:
     void captureLoadedValues();
 
     juce::AudioProcessorValueTreeState& parameters;
-    juce::String pluginName;
+    UserPresets userPresets;
     std::vector<FactoryPreset> factoryPresets;
     juce::String currentPresetName;
     std::map<juce::String, float> loadedValues;

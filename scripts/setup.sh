@@ -14,6 +14,8 @@ packages=(
     binutils
     # The standard validators, built from ../shared/tools/validators by scripts/validate.sh.
     ladspa-sdk libasound2-dev libxcomposite-dev libfontconfig1-dev
+    # The peer of the benchmark against another delay.
+    calf-plugins liblilv-dev
 )
 
 missing=()

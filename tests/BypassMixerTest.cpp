@@ -29,9 +29,10 @@ TEST (BypassMixer, FadesToTheExactDryInputIn30msAndBack)
     mixer.prepare (48000.0, 480);
     EXPECT_EQ (mixBlock (mixer, 480, false).getSample (1, 479), 1.0f);
 
+    // A linear ramp of 1440 steps: the processed share falls by 1/1440 per sample.
     const auto first = mixBlock (mixer, 480, true);
-    EXPECT_LT (first.getSample (0, 0), 1.0f);
-    EXPECT_GT (first.getSample (0, 0), 0.99f);
+    for (int i = 0; i < 480; ++i)
+        ASSERT_NEAR (first.getSample (0, i), 0.25f + 0.75f * (1.0f - (float) (i + 1) / 1440.0f), 1e-4f) << i;
     mixBlock (mixer, 480, true);
     EXPECT_EQ (mixBlock (mixer, 480, true).getSample (1, 479), 0.25f); // 1440 steps = 30 ms
     EXPECT_EQ (mixBlock (mixer, 480, true).getSample (0, 0), 0.25f);

@@ -1,5 +1,7 @@
 #include "plugins/delay/DelayLine.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +9,7 @@
 namespace
 {
 using kelm::plugins::kelmdelay::DelayLine;
+using kelm::plugins::kelmdelay::FloatPair;
 
 /** Feeds a line with a ramp (1, 2, 3, ...), so every output tells the delay it was read at:
     Lagrange interpolation reproduces a straight line exactly. */
@@ -150,5 +153,35 @@ TEST (DelayLine, ChangesDuringACrossfadeQueueOnlyTheLast)
     }
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR (feed.delayOfStep(), 400.0f, 1e-3f);
+}
+TEST (DelayLine, APairStepsExactlyLikeTwoLines)
+{
+    // Glides, crossfades, a change queued during a crossfade, and rest, block after block.
+    const float targets[] = { 100.0f, 101.5f, 400.0f, 380.0f, 380.0f, 120.0f, 119.0f, 5000.0f, 5000.0f, 0.2f };
+    DelayLine left, right, pairedLeft, pairedRight;
+    for (auto* line : { &left, &right, &pairedLeft, &pairedRight })
+        line->prepare (48000.0, 0.2);
+
+    juce::Random random (9);
+    for (const auto target : targets)
+    {
+        for (auto* line : { &left, &right, &pairedLeft, &pairedRight })
+            line->setTarget (line->limitDelay (target));
+        auto pair = DelayLine::pair (pairedLeft, pairedRight);
+        const auto resting = pair.isResting();
+        for (int i = 0; i < 700; ++i)
+        {
+            const FloatPair in (random.nextFloat() - 0.5f, random.nextFloat() - 0.5f);
+            left.push (in.left());
+            right.push (in.right());
+            pair.push (in);
+            const auto expectedLeft = left.nextSample();
+            const auto expectedRight = right.nextSample();
+            const auto out = resting ? pair.restingSample() : pair.nextSample();
+            ASSERT_EQ (out.left(), expectedLeft) << target << " sample " << i;
+            ASSERT_EQ (out.right(), expectedRight) << target << " sample " << i;
+        }
+        pair.finish();
+    }
 }
 } // namespace

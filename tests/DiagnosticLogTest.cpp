@@ -67,20 +67,33 @@ TEST (DiagnosticLog, EmptiesTheFilePastEightMebibytesAndGoesOn)
     DiagnosticsSandbox sandbox;
     auto& logger = DiagnosticLogger::instance();
     logger.nameLogAfter ("KelmDelay");
+    const auto path = sandbox.logPath ("KelmDelay");
 
-    const std::string padding (480, '.');
-    constexpr int count = 17000; // about 8.5 MiB of lines
-    for (int i = 0; i < count; ++i)
-        logger.log ("%05d %s", i, padding.c_str());
+    // Every line of this thread has the same stamp length; the start line tells it.
+    const auto stampBytes = std::filesystem::file_size (path) - std::string ("=== session start ===\n").size();
+    const auto writeLineOf = [&] (std::uintmax_t lineBytes, int number) {
+        const std::string padding (lineBytes - stampBytes - 7, '.');
+        logger.log ("%05d %s", number, padding.c_str());
+    };
 
+    // Fill the file to exactly 8 MiB: at the limit it is kept, one byte past it is emptied.
+    constexpr std::uintmax_t limit = 8 * 1024 * 1024;
+    // Lines of 100 to 400 bytes, well within the 511-character cut.
+    constexpr std::uintmax_t lineBytes = 300;
+    int number = 0;
+    while (limit - std::filesystem::file_size (path) > lineBytes + 400)
+        writeLineOf (lineBytes, number++);
+    const auto rest = limit - std::filesystem::file_size (path);
+    writeLineOf (rest - lineBytes, number++);
+    writeLineOf (lineBytes, number++);
+    ASSERT_EQ (std::filesystem::file_size (path), limit);
+
+    writeLineOf (lineBytes, number++);
+    EXPECT_EQ (std::filesystem::file_size (path), 0u);
+
+    logger.log ("%05d after", number);
     const auto lines = sandbox.logLines ("KelmDelay");
-    ASSERT_FALSE (lines.empty());
-    EXPECT_LT (std::filesystem::file_size (sandbox.logPath ("KelmDelay")), 1024u * 1024u);
-    const auto first = std::stoi (lines.front().message.substr (0, 5));
-    EXPECT_GT (first, 15000);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ (lines[i].message.substr (0, 5), std::to_string (first + (int) i))
-            << "line " << i;
-    EXPECT_EQ (std::stoi (lines.back().message.substr (0, 5)), count - 1);
+    ASSERT_EQ (lines.size(), 1u);
+    EXPECT_EQ (lines[0].message, std::to_string (number) + " after");
 }
 } // namespace

@@ -1,7 +1,6 @@
 #include "EngineHarness.h"
 #include "plugins/delay/NoteLength.h"
 #include "plugins/delay/ParameterLayout.h"
-#include "plugins/delay/SvfFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,61 +17,6 @@ const EngineHarness::ParameterValues singleEcho { { ids::time, 350.0f },
                                                   { ids::mix, 100.0f },
                                                   { ids::feedback, 0.0f },
                                                   { ids::tone, 20000.0f } };
-
-/** What one pass through the repeat chain makes of a lone sample: tone low-pass, 100 Hz
-    high-pass, then tanh. */
-std::vector<float> repeatChainResponse (double sampleRate, float toneHz, float amplitude, int samples)
-{
-    using kelm::plugins::kelmdelay::SvfFilter;
-    SvfFilter lowPass, highPass;
-    lowPass.setCutoff (toneHz);
-    lowPass.reset (sampleRate);
-    highPass.setType (SvfFilter::Type::highPass);
-    highPass.setCutoff (100.0f);
-    highPass.reset (sampleRate);
-
-    std::vector<float> response;
-    for (int i = 0; i < samples; ++i)
-        response.push_back (std::tanh (highPass.processSample (0, lowPass.processSample (0, i == 0 ? amplitude : 0.0f))));
-    return response;
-}
-
-TEST (Engine, ImpulseComesBackOnceAtExactly350ms)
-{
-    struct Case
-    {
-        double sampleRate;
-        int echoSample;
-    };
-    for (const auto& c : { Case { 44100.0, 15435 }, Case { 48000.0, 16800 }, Case { 96000.0, 33600 } })
-    {
-        EngineHarness engine (singleEcho, c.sampleRate);
-        // Loud enough that tanh visibly flattens the first sample of the echo.
-        const auto out = engine.render (kelm::test::impulse (2, c.echoSample + 4000, 2.0f));
-        const auto expected = repeatChainResponse (c.sampleRate, 20000.0f, 2.0f, 4000);
-
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const auto* y = out.getReadPointer (channel);
-            for (int i = 0; i < c.echoSample; ++i)
-                ASSERT_EQ (y[i], 0.0f) << c.sampleRate << " sample " << i;
-            EXPECT_LT (y[c.echoSample], 1.0f);
-            for (int i = 0; i < 4000; ++i)
-                ASSERT_NEAR (y[c.echoSample + i], expected[(size_t) i], 2e-6f) << c.sampleRate << " echo sample " << i;
-        }
-    }
-}
-
-TEST (Engine, NoMixLeavesTheInputUntouched)
-{
-    EngineHarness engine ({ { ids::mix, 0.0f }, { ids::feedback, 80.0f } });
-
-    const auto input = kelm::test::noise (2, 48000, 0.8f);
-    const auto out = engine.render (input);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (out.getSample (channel, i), input.getSample (channel, i)) << channel << " " << i;
-}
 
 TEST (Engine, NoteLengthsFollowTheTempo)
 {
@@ -145,69 +89,6 @@ TEST (Engine, SyncedEchoLandsOnTheBeat)
     EXPECT_NE (out.getSample (0, 32000), 0.0f);
 }
 
-/** Where the largest magnitude of a channel lies within [from, to). */
-int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
-{
-    int best = from;
-    for (int i = from; i < to; ++i)
-        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
-            best = i;
-    return best;
-}
-
-TEST (Engine, PingPongAlternatesTheRepeats)
-{
-    constexpr int period = 4800; // 100 ms at 48 kHz
-    constexpr float feedback = 0.6f;
-    EngineHarness engine ({ { ids::pingpong, 1.0f },
-                            { ids::feedback, feedback * 100.0f },
-                            { ids::time, 100.0f },
-                            { ids::mix, 100.0f },
-                            { ids::tone, 20000.0f } });
-
-    // A short 2 kHz burst on the left only: well inside the tone and low-cut band.
-    juce::AudioBuffer<float> input (2, 5 * period);
-    input.clear();
-    for (int i = 0; i < 48; ++i)
-        input.setSample (0, i, 0.4f * (float) std::sin (2.0 * 3.14159265358979 * i / 24.0)
-                                   * (float) std::sin (3.14159265358979 * i / 48.0));
-    const auto out = engine.render (input);
-
-    const auto level = [&out] (int channel, int echo) {
-        const auto from = echo * period - 100;
-        return out.getMagnitude (channel, from, 300);
-    };
-    // Each trip round the loop adds a sample, and the burst's two equal crests make its peak
-    // land either side of its centre.
-    for (int echo = 1; echo <= 4; ++echo)
-    {
-        const auto loud = echo % 2 == 1 ? 0 : 1;
-        EXPECT_NEAR (peakIndex (out, loud, echo * period - 100, echo * period + 300), echo * period + 24, 12) << echo;
-        EXPECT_LT (level (1 - loud, echo), 1e-3f * level (loud, echo)) << echo;
-    }
-    EXPECT_NEAR (level (0, 3) / level (0, 1), feedback, 0.05f);
-    EXPECT_NEAR (level (1, 4) / level (1, 2), feedback, 0.05f);
-}
-
-TEST (Engine, FullFeedbackOnLoudInputStaysWithinFullScale)
-{
-    for (const auto pingPong : { 0.0f, 1.0f })
-    {
-        EngineHarness engine ({ { ids::feedback, 95.0f },
-                                { ids::mix, 100.0f },
-                                { ids::time, 10.0f },
-                                { ids::tone, 20000.0f },
-                                { ids::pingpong, pingPong } });
-
-        const auto out = engine.render (kelm::test::noise (2, 96000, 8.0f));
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            EXPECT_LE (out.getMagnitude (channel, 0, out.getNumSamples()), 1.0f) << pingPong;
-            EXPECT_GT (out.getMagnitude (channel, 48000, 48000), 0.5f) << pingPong;
-        }
-    }
-}
-
 TEST (Engine, TailCoversTheRepeatsFallingBy60dB)
 {
     struct Case
@@ -278,40 +159,6 @@ TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
         EXPECT_GT (mono.processor.getInputLevels().peak[0].load(), 0.4f);
         EXPECT_EQ (mono.processor.getInputLevels().peak[1].load(), 0.0f);
         EXPECT_EQ (mono.processor.getOutputLevels().rms[1].load(), 0.0f);
-    }
-}
-
-TEST (Engine, NonFiniteInputDoesNotPoisonTheRepeats)
-{
-    const auto inf = std::numeric_limits<float>::infinity();
-    const auto nan = std::numeric_limits<float>::quiet_NaN();
-    for (const auto pingPong : { 0.0f, 1.0f })
-    {
-        const EngineHarness::ParameterValues parameters { { ids::pingpong, pingPong },
-                                                          { ids::feedback, 70.0f },
-                                                          { ids::time, 10.0f },
-                                                          { ids::mix, 50.0f } };
-        EngineHarness poisoned (parameters), clean (parameters);
-
-        auto input = kelm::test::noise (2, 48000, 0.5f);
-        auto silenced = input;
-        for (const auto& [channel, sample, value] : { std::tuple { 0, 100, nan }, std::tuple { 1, 250, inf },
-                                                     std::tuple { 0, 700, -inf }, std::tuple { 1, 700, nan } })
-        {
-            input.setSample (channel, sample, value);
-            silenced.setSample (channel, sample, 0.0f);
-        }
-
-        // Wherever the input is finite, the output is what silence in its place would give.
-        const auto out = poisoned.render (input);
-        const auto reference = clean.render (silenced);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                if (std::isfinite (input.getSample (channel, i)))
-                {
-                    ASSERT_EQ (out.getSample (channel, i), reference.getSample (channel, i))
-                        << pingPong << " channel " << channel << " sample " << i;
-                }
     }
 }
 

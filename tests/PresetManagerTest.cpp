@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using kelm::core::PresetManager;
@@ -230,6 +232,41 @@ TEST_F (Presets, DeletingTheCurrentPresetClearsItsName)
     presets.deletePreset ("Current");
     EXPECT_EQ (presets.getCurrentPresetName(), "");
     EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
+}
+
+TEST_F (Presets, EverySaveLoadAndDeleteIsAnnounced)
+{
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } counter;
+    presets.addChangeListener (&counter);
+    writePreset ("On disk", "<PARAMS/>");
+
+    struct Case
+    {
+        const char* operation;
+        std::function<void()> run;
+        int messages;
+    };
+    const Case cases[] = {
+        { "save", [this] { presets.savePreset ("Saved"); }, 1 },
+        { "load a user preset", [this] { presets.loadPreset ("On disk"); }, 1 },
+        { "load a factory preset", [this] { presets.loadPreset ("Default"); }, 1 },
+        { "step", [this] { presets.stepPreset (+1); }, 1 },
+        { "delete a user preset", [this] { presets.deletePreset ("Saved"); }, 1 },
+        { "load a missing preset", [this] { presets.loadPreset ("Missing"); }, 0 },
+        { "delete a factory preset", [this] { presets.deletePreset ("Default"); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        counter.count = 0;
+        c.run();
+        presets.dispatchPendingMessages();
+        EXPECT_EQ (counter.count, c.messages) << c.operation;
+    }
+    presets.removeChangeListener (&counter);
 }
 
 TEST_F (Presets, UserPresetsSortNaturally)

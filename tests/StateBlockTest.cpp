@@ -164,6 +164,14 @@ TEST (StateBlock, SnapshotsStayOutOfTheBlock)
     EXPECT_FALSE (reopenedState.snapshots[1].isValid());
     EXPECT_EQ (reopenedState.activeSnapshot, 0);
     EXPECT_FLOAT_EQ (valueOf (reopened.getStateManager().parameters, "feedback"), 10.0f);
+
+    // A restore into the instance that holds them leaves its own snapshots alone.
+    setValue (reopened.getStateManager().parameters, "feedback", 33.0f);
+    restore (processor, stateOf (reopened));
+    EXPECT_FLOAT_EQ (valueOf (state.parameters, "feedback"), 33.0f);
+    EXPECT_FLOAT_EQ (static_cast<float> (state.snapshots[0].getChildWithProperty ("id", "feedback")["value"]), 80.0f);
+    EXPECT_FLOAT_EQ (static_cast<float> (state.snapshots[1].getChildWithProperty ("id", "feedback")["value"]), 10.0f);
+    EXPECT_EQ (state.activeSnapshot, 1);
 }
 
 /** A bare processor that owns a StateManager whose migration hook records its calls and renames

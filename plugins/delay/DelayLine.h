@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cmath>
-#include <optional>
+#include <cassert>
 #include <vector>
 
 namespace kelm::plugins::kelmdelay
@@ -20,6 +20,9 @@ class DelayLine
 public:
     /** Sizes and clears the line; the only operation that allocates. */
     void prepare (double sampleRate, double maxSeconds);
+
+    /** Silences the memory and returns the read position to its start, keeping the size. */
+    void reset() noexcept;
 
     void push (float sample) noexcept
     {
@@ -35,18 +38,7 @@ public:
     {
         if (buffer.empty())
             return 0.0f;
-
-        const auto distance = target - current;
-        if (fadePosition < 0 && std::abs (distance) <= 2.0f)
-        {
-            if (distance != 0.0f)
-            {
-                current += std::clamp (distance, -0.5f, 0.5f);
-                aim (currentPosition, current);
-            }
-            return readAt (currentPosition);
-        }
-        return crossfadeStep (distance);
+        return advance (motion, [this] (const ReadPosition& position) { return readAt (position); });
     }
 
     /** The input delayed by delaySamples, limited to 1 ... length − 6. */
@@ -57,7 +49,7 @@ public:
         return readAt (position);
     }
 
-    void setTarget (float samples) noexcept { target = samples; }
+    void setTarget (float samples) noexcept { motion.target = samples; }
 
     /** A delay in samples brought into 1 ... length − 6, the range the line can read. */
     float limitDelay (float delaySamples) const noexcept
@@ -66,13 +58,12 @@ public:
         return delaySamples < 1.0f ? 1.0f : (delaySamples < longest ? delaySamples : longest);
     }
 
-    class RestingPair;
+    class Pair;
 
-    /** Two lines resting in step: the same length and write index, no crossfade, both on the same
-        read position and already at their target. They stay so while both are pushed every
-        sample and keep their target, so a block can run them as one RestingPair; nothing when
-        they are not in step. */
-    static std::optional<RestingPair> restingPair (DelayLine& left, DelayLine& right) noexcept;
+    /** Two lines in step run as one for a block: the same length and write index and the same
+        read position and target. They stay so while both are pushed every sample and get the
+        same targets, as the two channels of the echo do. */
+    static Pair pair (DelayLine& left, DelayLine& right) noexcept;
 
     int getLength() const noexcept { return length; }
     int getFadeLength() const noexcept { return fadeLength; }
@@ -85,6 +76,76 @@ private:
         int whole = 0;
         std::array<float, 4> weights {};
     };
+
+    /** Where the line reads, where it is heading and how far a crossfade has come. */
+    struct Motion
+    {
+        float current = 4.0f;
+        float target = 4.0f;
+        float previous = 4.0f;
+        float pending = 4.0f;
+        bool hasPending = false;
+        int fadePosition = -1;
+        ReadPosition currentPosition;
+        ReadPosition previousPosition;
+    };
+
+    /** One read step of a motion: glides toward the target, or starts, queues and runs a
+        crossfade. read gives the sample (or pair of samples) at a read position. */
+    template <typename Read>
+    auto advance (Motion& m, Read read) const noexcept -> decltype (read (m.currentPosition))
+    {
+        const auto distance = m.target - m.current;
+        if (m.fadePosition < 0 && std::abs (distance) <= 2.0f)
+        {
+            if (distance != 0.0f)
+            {
+                m.current += std::clamp (distance, -0.5f, 0.5f);
+                aim (m.currentPosition, m.current);
+            }
+            return read (m.currentPosition);
+        }
+        return crossfadeStep (m, distance, read);
+    }
+
+    template <typename Read>
+    auto crossfadeStep (Motion& m, float distance, Read read) const noexcept -> decltype (read (m.currentPosition))
+    {
+        if (m.fadePosition < 0)
+            startCrossfade (m, m.target);
+        else if (std::abs (distance) > 0.01f)
+        {
+            // Both read positions stay put while a crossfade runs; only the newest request survives.
+            m.pending = m.target;
+            m.hasPending = true;
+        }
+
+        const auto step = m.fadePosition;
+        const auto& gains = fadeGains[(std::size_t) step];
+        const auto y = read (m.previousPosition) * gains.outgoing + read (m.currentPosition) * gains.incoming;
+
+        m.fadePosition = step + 1;
+        if (m.fadePosition >= fadeLength)
+        {
+            m.fadePosition = -1;
+            if (m.hasPending)
+            {
+                m.hasPending = false;
+                startCrossfade (m, m.pending);
+            }
+        }
+        return y;
+    }
+
+    void startCrossfade (Motion& m, float towards) const noexcept
+    {
+        m.previous = m.current;
+        m.current = limitDelay (towards);
+        m.fadePosition = 0;
+        // The positions stay fixed for the whole crossfade, so their weights are set once here.
+        aim (m.previousPosition, m.previous);
+        aim (m.currentPosition, m.current);
+    }
 
     void aim (ReadPosition& position, float delaySamples) const noexcept
     {
@@ -120,22 +181,11 @@ private:
         return interpolate (position, writeIndex, length, [samples] (int index) { return samples[index]; });
     }
 
-    /** Starts a crossfade or queues the request behind the running one, then fades one step. */
-    float crossfadeStep (float distance) noexcept;
-
     std::vector<float> buffer;
     int length = 0;
     int writeIndex = 0;
-    float current = 4.0f;
-    float target = 4.0f;
-    float previous = 4.0f;
-    float pending = 4.0f;
-    bool hasPending = false;
-    int fadePosition = -1;
+    Motion motion;
     int fadeLength = 2400;
-
-    ReadPosition currentPosition;
-    ReadPosition previousPosition;
 
     /** cos and sin of each crossfade step's angle, computed once in prepare. */
     struct FadeGains
@@ -145,10 +195,10 @@ private:
     std::vector<FadeGains> fadeGains;
 };
 
-/** Two delay lines resting in step, run together on working copies of their write index and read
-    position: one index update and one set of weights serve both, and nothing of them is re-read
-    from the lines after each store into the buffers. Call finish() after the last sample. */
-class DelayLine::RestingPair
+/** Two delay lines in step, run together on working copies of their write index and motion:
+    one index update, one read step and one set of weights serve both, and nothing of them is
+    re-read from the lines after each store into the buffers. Call finish() after the last sample. */
+class DelayLine::Pair
 {
 public:
     /** The same as push on each line. */
@@ -161,26 +211,63 @@ public:
     }
 
     /** The same as nextSample on each line. */
-    FloatPair nextSample() const noexcept
+    FloatPair nextSample() noexcept
+    {
+        return lines.left.advance (motion, [this] (const ReadPosition& position) { return readAt (position); });
+    }
+
+    /** Resting lines (no crossfade, on their target) stay at rest for as long as their target
+        stays, so a block can skip the read step's checks. */
+    bool isResting() const noexcept { return motion.fadePosition < 0 && motion.current == motion.target; }
+
+    /** nextSample for resting lines. */
+    FloatPair restingSample() const noexcept { return readAt (motion.currentPosition); }
+
+    /** Hands the advanced write index and motion back to both lines. */
+    void finish() noexcept;
+
+private:
+    friend class DelayLine;
+    Pair (DelayLine& leftLine, DelayLine& rightLine) noexcept;
+
+    FloatPair readAt (const ReadPosition& position) const noexcept
     {
         const auto* l = left;
         const auto* r = right;
         return interpolate (position, writeIndex, length, [l, r] (int index) { return FloatPair (l[index], r[index]); });
     }
 
-    /** Hands the advanced write index back to both lines. */
-    void finish() noexcept { leftLine.writeIndex = rightLine.writeIndex = writeIndex; }
-
-private:
-    friend class DelayLine;
-    RestingPair (DelayLine& leftLine, DelayLine& rightLine) noexcept;
-
-    DelayLine& leftLine;
-    DelayLine& rightLine;
+    struct
+    {
+        DelayLine& left;
+        DelayLine& right;
+    } lines;
     float* left;
     float* right;
     int length;
     int writeIndex;
-    ReadPosition position;
+    Motion motion;
 };
+
+// Inline, so a pair made for a block stays in registers instead of memory the stores could change.
+inline DelayLine::Pair DelayLine::pair (DelayLine& left, DelayLine& right) noexcept
+{
+    assert (left.length == right.length && left.writeIndex == right.writeIndex
+            && left.motion.current == right.motion.current && left.motion.target == right.motion.target
+            && left.motion.previous == right.motion.previous && left.motion.fadePosition == right.motion.fadePosition
+            && left.motion.hasPending == right.motion.hasPending && left.motion.pending == right.motion.pending);
+    return Pair (left, right);
+}
+
+inline DelayLine::Pair::Pair (DelayLine& l, DelayLine& r) noexcept
+    : lines { l, r }, left (l.buffer.data()), right (r.buffer.data()), length (l.length), writeIndex (l.writeIndex),
+      motion (l.motion)
+{
+}
+
+inline void DelayLine::Pair::finish() noexcept
+{
+    lines.left.writeIndex = lines.right.writeIndex = writeIndex;
+    lines.left.motion = lines.right.motion = motion;
+}
 } // namespace kelm::plugins::kelmdelay

@@ -3,13 +3,12 @@
 #include "FactoryPresets.h"
 #include "NoteLength.h"
 #include "ParameterLayout.h"
-#include "Saturation.h"
 
 namespace kelm::plugins::kelmdelay
 {
 namespace
 {
-    kelm::core::ProcessorInfo delayInfo() { return { "KelmDelay", "1.0.0", 2, false }; }
+    kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, "1.0.0", 2, false }; }
 
     // A missing ID binds to this instead, so the audio thread never dereferences null.
     std::atomic<float> unboundValue { 0.0f };
@@ -20,12 +19,6 @@ namespace
             return value;
         return &unboundValue;
     }
-
-    constexpr float butterworthQ = 0.70710677f;
-    constexpr double primingSeconds = 0.05;
-    constexpr double longestDelayMs = 2500.0;
-    // A line holds a little more than the longest delay, so the interpolation never reads past it.
-    constexpr double lineSeconds = 2.6;
 } // namespace
 
 Processor::Processor()
@@ -57,43 +50,9 @@ double Processor::getTailLengthSeconds() const
     return seconds < 2.0 ? 2.0 : std::min (seconds, 30.0);
 }
 
-void Processor::prepareDsp (double newSampleRate, int maxBlockSize)
+void Processor::prepareDsp (double sampleRate, int maxBlockSize)
 {
-    sampleRate = newSampleRate;
-    delayLeft.prepare (sampleRate, lineSeconds);
-    delayRight.prepare (sampleRate, lineSeconds);
-
-    toneFilter.reset (sampleRate);
-    updateToneFilter();
-
-    lowCutFilter.reset (sampleRate);
-    lowCutFilter.setType (SvfFilter::Type::highPass);
-    lowCutFilter.setQ (butterworthQ);
-    lowCutFilter.setCutoff ((float) std::min (0.49 * sampleRate, 100.0));
-    lowCutFilter.update();
-
-    saturationDrive = 1.0f;
-    saturationBlend = 1.0f;
-
-    const auto rampSteps = (int) std::floor (0.03 * sampleRate);
-    feedbackGain.reset (rampSteps);
-    feedbackGain.setCurrentAndTargetValue (raw.feedback->load() * 0.01f);
-    mixAmount.reset (rampSteps);
-    mixAmount.setCurrentAndTargetValue (raw.mix->load() * 0.01f);
-
-    wetLeft = wetRight = 0.0f;
-    updateDelayTargets();
-
-    // Run the crossfade to the first target in silence, so the first block starts settled.
-    const auto primingSteps = (int) std::ceil (primingSeconds * sampleRate) + 8;
-    for (int i = 0; i < primingSteps; ++i)
-    {
-        delayLeft.push (0.0f);
-        delayLeft.nextSample();
-        delayRight.push (0.0f);
-        delayRight.nextSample();
-    }
-
+    engine.prepare (sampleRate, currentSettings());
     bypassMixer.prepare (sampleRate, maxBlockSize);
     setLatencySamples (0);
 }
@@ -103,80 +62,9 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     inputLevels.measure (buffer);
     bypassMixer.captureDry (buffer);
     readHostTempo();
-    updateDelayTargets();
-    updateToneFilter();
-    feedbackGain.setTargetValue (raw.feedback->load() * 0.01f);
-    mixAmount.setTargetValue (raw.mix->load() * 0.01f);
-    runEngine (buffer, raw.pingpong->load() > 0.5f);
+    engine.process (buffer, currentSettings());
     outputLevels.measure (buffer);
     bypassMixer.process (buffer, isBypassed());
-}
-
-void Processor::runEngine (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept
-{
-    // Lines that rest on their target run as one pair: one index, one set of weights.
-    if (auto lines = DelayLine::restingPair (delayLeft, delayRight))
-    {
-        runSamples (buffer, pingPong, [&lines] (FloatPair lineInputs) {
-            lines->push (lineInputs);
-            return lines->nextSample();
-        });
-        lines->finish();
-        return;
-    }
-    runSamples (buffer, pingPong, [this] (FloatPair lineInputs) {
-        delayLeft.push (lineInputs.left());
-        delayRight.push (lineInputs.right());
-        const auto tapLeft = delayLeft.nextSample();
-        return FloatPair (tapLeft, delayRight.nextSample());
-    });
-}
-
-template <typename DelayStep>
-void Processor::runSamples (juce::AudioBuffer<float>& buffer, bool pingPong, DelayStep delayStep) noexcept
-{
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-
-    // Working copies: stores into the lines and the block might alias the members, which would
-    // push every filter state, gain and wet sample through memory on every sample.
-    auto tone = toneFilter;
-    auto lowCut = lowCutFilter;
-    auto feedback = feedbackGain;
-    auto mix = mixAmount;
-    FloatPair wet (wetLeft, wetRight);
-    const auto drive = saturationDrive;
-    const auto blend = saturationBlend;
-    // With the prepared drive and blend of 1 the curve is exactly tanh; skip the blend then.
-    const auto plainTanh = drive == 1.0f && blend == 1.0f;
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const FloatPair in (left[i], right != nullptr ? right[i] : left[i]);
-        // A NaN or infinity from the host would circulate in the feedback loop for ever.
-        const auto lineIn = finiteOrZero (in);
-        const auto fb = feedback.getNextValue();
-
-        // Ping-pong sums the input into the left line, feeds the left repeats through the right
-        // line and only the right line's output back into the left one.
-        const auto lineInputs = pingPong ? joinLanes (0.5f * (lineIn + swapLanes (lineIn)) + fb * swapLanes (wet), swapLanes (wet))
-                                         : lineIn + fb * wet;
-        const auto filtered = lowCut.processPair (tone.processPair (delayStep (lineInputs)));
-        wet = plainTanh ? fastTanh (filtered)
-                        : FloatPair (saturate (filtered.left(), drive, blend), saturate (filtered.right(), drive, blend));
-
-        const auto m = mix.getNextValue();
-        const auto out = (1.0f - m) * in + m * wet;
-        left[i] = out.left();
-        if (right != nullptr)
-            right[i] = out.right();
-    }
-    toneFilter = tone;
-    lowCutFilter = lowCut;
-    feedbackGain = feedback;
-    mixAmount = mix;
-    wetLeft = wet.left();
-    wetRight = wet.right();
 }
 
 void Processor::readHostTempo()
@@ -189,25 +77,12 @@ void Processor::readHostTempo()
             hostBpm = *bpm;
 }
 
-void Processor::updateDelayTargets() noexcept
+DelayEngine::Settings Processor::currentSettings() noexcept
 {
     const auto index = (int) raw.sync->load();
-    auto ms = index > 0 ? noteLengthMs (index, hostBpm) : (double) raw.time->load();
-    ms = ms < 1.0 ? 1.0 : std::min (ms, longestDelayMs);
+    const auto ms = DelayEngine::limitDelayMs (index > 0 ? noteLengthMs (index, hostBpm) : (double) raw.time->load());
     currentDelayMs.exchange ((float) ms);
-
-    const auto samples = (float) (ms * 0.001 * sampleRate);
-    delayLeft.setTarget (delayLeft.limitDelay (samples));
-    delayRight.setTarget (delayRight.limitDelay (samples));
-}
-
-void Processor::updateToneFilter() noexcept
-{
-    const auto tone = raw.tone->load();
-    toneFilter.setType (SvfFilter::Type::lowPass);
-    toneFilter.setCutoff (tone < 5.0f ? 5.0f : std::min (tone, (float) (0.49 * toneFilter.getSampleRate())));
-    toneFilter.setQ (butterworthQ);
-    toneFilter.update();
+    return { ms, raw.feedback->load() * 0.01f, raw.tone->load(), raw.pingpong->load() > 0.5f, raw.mix->load() * 0.01f };
 }
 
 bool Processor::isBypassed() const noexcept

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "BypassMixer.h"
-#include "DelayLine.h"
-#include "SvfFilter.h"
+#include "DelayEngine.h"
 #include "core/MeterLevels.h"
 #include "core/ProcessorBase.h"
 
@@ -10,15 +9,17 @@
 
 namespace kelm::plugins::kelmdelay
 {
-/** The delay plug-in: a stereo feedback delay whose repeats pass a tone low-pass, a fixed
-    high-pass and a soft saturator, with optional ping-pong and a soft bypass. It binds its
-    engine to the parameter tree's raw values once, so the audio thread never looks a
-    parameter up. */
+/** The delay plug-in: the echo engine with meters and a soft bypass around it. It binds to
+    the parameter tree's raw values once, so the audio thread never looks a parameter up, and
+    turns them and the host tempo into the engine's settings every block. */
 class Processor : public kelm::core::ProcessorBase
 {
 public:
     Processor();
     ~Processor() override;
+
+    /** The name hosts show, which also names the preset and log files. */
+    static constexpr const char* pluginName = "KelmDelay";
 
     double getTailLengthSeconds() const override;
     juce::AudioProcessorEditor* createEditor() override;
@@ -46,29 +47,16 @@ private:
     };
 
     void readHostTempo();
-    void updateDelayTargets() noexcept;
-    void updateToneFilter() noexcept;
+    /** The engine's settings from the parameters and the tempo; publishes the delay time. */
+    DelayEngine::Settings currentSettings() noexcept;
     bool isBypassed() const noexcept;
-    void runEngine (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
-    template <typename DelayStep>
-    void runSamples (juce::AudioBuffer<float>& buffer, bool pingPong, DelayStep delayStep) noexcept;
 
     kelm::core::MeterLevels inputLevels;
     kelm::core::MeterLevels outputLevels;
     RawParameters raw;
-    DelayLine delayLeft;
-    DelayLine delayRight;
-    SvfFilter toneFilter;
-    SvfFilter lowCutFilter;
-    float saturationDrive = 1.0f;
-    float saturationBlend = 1.0f;
-    juce::SmoothedValue<float> feedbackGain { 0.35f };
-    juce::SmoothedValue<float> mixAmount { 0.25f };
+    DelayEngine engine;
     BypassMixer bypassMixer;
-    double sampleRate = 44100.0;
     double hostBpm = 120.0;
-    float wetLeft = 0.0f;
-    float wetRight = 0.0f;
     std::atomic<float> currentDelayMs { 350.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)

@@ -1,39 +1,75 @@
 #include "DelayPresets.h"
 
 #include "hosting/HostError.h"
+#include "plugins/delay/FactoryPresets.h"
+#include "plugins/delay/Processor.h"
+
+#include <map>
 
 namespace kelm::kelmhost
 {
 using kelm::hosting::HostError;
+using kelm::plugins::kelmdelay::Processor;
 
-DelayPresets::DelayPresets (hosting::HostedPlugin& hosted) : plugin (hosted)
+DelayPresets::DelayPresets (hosting::HostedPlugin& hosted)
+    : plugin (hosted), factoryPresets (plugins::kelmdelay::makeFactoryPresets()), userPresets (Processor::pluginName)
 {
-    // Another plug-in would silently ignore the state block.
+    // Another plug-in's parameters would take the values to mean something else.
     const auto name = plugin.getInstance().getName();
-    if (name != source.getName())
-        throw HostError ("'" + name.toStdString() + "' is not " + source.getName().toStdString()
+    if (name != Processor::pluginName)
+        throw HostError ("'" + name.toStdString() + "' is not " + Processor::pluginName
                          + "; kelmhost knows its presets only");
 }
 
-juce::StringArray DelayPresets::getFactoryNames() { return source.getPresetManager().getFactoryPresetNames(); }
+juce::StringArray DelayPresets::getFactoryNames() const { return core::namesOf (factoryPresets); }
 
-juce::StringArray DelayPresets::getUserNames() { return source.getPresetManager().getUserPresetNames(); }
+juce::StringArray DelayPresets::getUserNames() const { return userPresets.getNames(); }
 
-juce::File DelayPresets::getUserFolder() { return source.getPresetManager().getPresetDirectory(); }
+juce::File DelayPresets::getUserFolder() const { return userPresets.getFolder(); }
+
+std::vector<std::pair<juce::String, float>> DelayPresets::read (const juce::String& name) const
+{
+    for (const auto& preset : factoryPresets)
+        if (preset.name == name)
+            return preset.values;
+
+    if (auto values = userPresets.read (name))
+        return *values;
+    if (getUserNames().contains (name))
+        throw HostError ("cannot read the preset '" + name.toStdString() + "' in '"
+                         + getUserFolder().getFullPathName().toStdString() + "'");
+    throw HostError ("unknown preset '" + name.toStdString() + "' (see 'kelmhost presets')");
+}
 
 void DelayPresets::apply (const juce::String& name)
 {
-    auto& presets = source.getPresetManager();
-    if (! presets.loadPreset (name))
+    const auto values = read (name);
+
+    auto& instance = plugin.getInstance();
+    std::map<juce::String, juce::HostedAudioProcessorParameter*> byVst3Id;
+    for (int index = 0; index < instance.getParameters().size(); ++index)
     {
-        if (presets.getAllPresetNames().contains (name))
-            throw HostError ("cannot read the preset '" + name.toStdString() + "' in '"
-                             + presets.getPresetDirectory().getFullPathName().toStdString() + "'");
-        throw HostError ("unknown preset '" + name.toStdString() + "' (see 'kelmhost presets')");
+        auto* parameter = instance.getHostedParameter (index);
+        if (parameter == instance.getBypassParameter())
+            continue;
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        byVst3Id[parameter->getParameterID()] = parameter;
     }
 
-    juce::MemoryBlock state;
-    source.getStateInformation (state);
-    plugin.setComponentState (state);
+    // An ID the plug-in does not have is skipped, as the preset manager skips it.
+    for (const auto& [id, value] : values)
+        if (const auto found = byVst3Id.find (hosting::HostedPlugin::vst3IdForPluginId (id)); found != byVst3Id.end())
+            setValue (*found->second, value);
+}
+
+void DelayPresets::setValue (juce::HostedAudioProcessorParameter& parameter, float value)
+{
+    // A switch or choice counts its steps from 0; any other value is read by the plug-in's own
+    // text parsing, which also keeps it within the range.
+    const auto steps = parameter.getNumSteps();
+    if (steps >= 2 && steps != juce::AudioProcessor::getDefaultNumParameterSteps())
+        parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, std::round (value) / (float) (steps - 1)));
+    else
+        parameter.setValueNotifyingHost (parameter.getValueForText (juce::String (value)));
 }
 } // namespace kelm::kelmhost

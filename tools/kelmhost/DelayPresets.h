@@ -1,30 +1,35 @@
 #pragma once
 
+#include "core/FactoryPreset.h"
+#include "core/UserPresets.h"
 #include "hosting/HostedPlugin.h"
-#include "plugins/delay/Processor.h"
 
 namespace kelm::kelmhost
 {
 /** KelmDelay's factory and user presets, read with the plug-in's own preset code. A VST3 host
-    sees one program and no presets, so the presets come from an instance of the processor
-    built into kelmhost, and reach the hosted plug-in as a state block, the way a DAW hands a
-    plug-in its settings when a project opens. */
+    sees one program and no presets, so kelmhost reads a preset into (ID, value) pairs and sets
+    them on the hosted plug-in through its parameters, as the plug-in's preset manager would. */
 class DelayPresets
 {
 public:
     /** Throws HostError unless the hosted plug-in is KelmDelay. */
     explicit DelayPresets (hosting::HostedPlugin& plugin);
 
-    juce::StringArray getFactoryNames();
-    juce::StringArray getUserNames();
-    juce::File getUserFolder();
+    juce::StringArray getFactoryNames() const;
+    juce::StringArray getUserNames() const;
+    juce::File getUserFolder() const;
 
-    /** Applies a factory or user preset by name (a factory preset wins over a user preset of the
-        same name); throws HostError for a name that is neither, or an unreadable file. */
+    /** Returns every parameter except bypass to its default, then sets the preset's values. A
+        factory preset wins over a user preset of the same name; throws HostError for a name that
+        is neither, or an unreadable file. */
     void apply (const juce::String& name);
 
 private:
+    std::vector<std::pair<juce::String, float>> read (const juce::String& name) const;
+    void setValue (juce::HostedAudioProcessorParameter& parameter, float value);
+
     hosting::HostedPlugin& plugin;
-    plugins::kelmdelay::Processor source;
+    std::vector<core::FactoryPreset> factoryPresets;
+    core::UserPresets userPresets;
 };
 } // namespace kelm::kelmhost

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "SvfFilter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace kelm::plugins::kelmdelay
+{
+/** The echo itself: two fractional delay lines whose repeats pass a tone low-pass, a fixed
+    100 Hz high-pass and tanh saturation on their way back, with ping-pong routing, smoothed
+    feedback and mix. Knows nothing of parameters, tempo, meters or bypass: it is driven with
+    plain settings, one block at a time. */
+class DelayEngine
+{
+public:
+    /** What the engine runs at for one block. */
+    struct Settings
+    {
+        /** Delay in milliseconds; kept within 1 ... longestDelayMs. */
+        double delayMs = 350.0;
+        /** Share of each repeat fed back, 0 ... 1; ramps over 30 ms when it changes. */
+        float feedback = 0.35f;
+        /** Cutoff of the repeats' low-pass; kept within 5 Hz ... 0.49 × the sample rate. */
+        float toneHz = 8000.0f;
+        bool pingPong = false;
+        /** Wet share of the output, 0 ... 1; ramps over 30 ms when it changes. */
+        float mix = 0.25f;
+    };
+
+    static constexpr double longestDelayMs = 2500.0;
+
+    /** Sizes the lines for the longest delay at this rate (the only allocation), then resets. */
+    void prepare (double sampleRate, const Settings& settings);
+
+    /** Silences the lines and filters and settles on the settings without a ramp or crossfade,
+        so the next block starts as if they had always been in force. */
+    void reset (const Settings& settings) noexcept;
+
+    /** Processes a mono or stereo block in place; a mono block runs its one channel as both
+        inputs. Allocates nothing and takes no lock. */
+    void process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
+
+    /** The delay time settings ask for, after limiting: what a block actually runs at. */
+    static double limitDelayMs (double delayMs) noexcept;
+
+private:
+    void setDelayTargets (double delayMs) noexcept;
+    void setTone (float toneHz) noexcept;
+    void run (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
+    template <typename DelayStep>
+    void runSamples (juce::AudioBuffer<float>& buffer, bool pingPong, DelayStep delayStep) noexcept;
+
+    DelayLine delayLeft;
+    DelayLine delayRight;
+    SvfFilter toneFilter;
+    SvfFilter lowCutFilter;
+    float saturationDrive = 1.0f;
+    float saturationBlend = 1.0f;
+    juce::SmoothedValue<float> feedbackGain { 0.35f };
+    juce::SmoothedValue<float> mixAmount { 0.25f };
+    double sampleRate = 44100.0;
+    float wetLeft = 0.0f;
+    float wetRight = 0.0f;
+};
+} // namespace kelm::plugins::kelmdelay
