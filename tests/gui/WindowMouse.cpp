@@ -18,6 +18,8 @@ void WindowMouse::send (juce::Point<float> at, juce::ModifierKeys buttons)
 {
     auto* peer = window.getPeer();
     jassert (peer != nullptr);
+    // The windowing layer records the buttons before it passes an event on; menus poll them.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons.getRawFlags());
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             juce::Time::currentTimeMillis());
