@@ -100,6 +100,49 @@ int firstDrawnColumn (BottomBar& bar, int fromX)
     return -1;
 }
 
+/** The last column left of `toX` where the credit line draws anything. */
+int lastDrawnColumn (BottomBar& bar, int fromX, int toX)
+{
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+    for (int x = toX - 1; x >= fromX; --x)
+        for (int y = 2; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y) != juce::Colour (0xffa0b8d9))
+                return x;
+    return -1;
+}
+
+TEST_F (BottomBarTest, TheCreditLineGivesWayToTheCentreComponent)
+{
+    // Right of the logo, whose width follows from its 1609 x 288 pixels at 15 pixels high.
+    constexpr int textX = 54 + 83 + 8;
+    const auto font = displayFont (10.5f);
+    const auto widthOf = [&font] (const juce::String& text) { return (int) std::ceil (font.getStringWidthFloat (text)); };
+    const auto credit = juce::String ("by Veskar");
+    const auto fullLine = credit + "  " + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")) + "  v1.0.0";
+    ASSERT_LT (widthOf (credit) + 4, widthOf (fullLine));
+
+    struct Case
+    {
+        const char* what;
+        int room; // from the text's start to 10 pixels before the centre component
+        int shownWidth;
+    };
+    for (const auto& c : { Case { "the full line fits", widthOf (fullLine), widthOf (fullLine) },
+                           Case { "the version goes first", widthOf (fullLine) - 1, widthOf (credit) },
+                           Case { "then the credit", widthOf (credit) - 1, widthOf ("v1.0.0") } })
+    {
+        juce::Component centre;
+        const auto centreX = textX + c.room + 10;
+        bar.setCentre (&centre, 640 - 2 * centreX);
+        ASSERT_EQ (centre.getX(), centreX);
+
+        const auto end = lastDrawnColumn (bar, textX, centreX);
+        EXPECT_LE (end, textX + c.shownWidth) << c.what;
+        EXPECT_GE (end, textX + c.shownWidth - 3) << c.what;
+        bar.setCentre (nullptr, 0);
+    }
+}
+
 TEST_F (BottomBarTest, ADeltaSwitchComesRightOfBypassAndMovesTheLogo)
 {
     DeltaProcessor deltaProcessor;
