@@ -1,5 +1,4 @@
 #include "DiagnosticsSandbox.h"
-#include "SyntheticMouse.h"
 #include "WidgetFixture.h"
 #include "core/DiagnosticLogger.h"
 #include "gui/EditorShell.h"
@@ -252,21 +251,6 @@ TEST_F (EditorShellTest, EveryControlOfTheFrameIsNamedForScreenReaders)
     EXPECT_EQ (childOf<ValueChip> (childOf<BottomBar> (*editor)).getTitle(), "mix") << "a chip is named by its caption";
 }
 
-TEST_F (EditorShellTest, AnOpenTextFieldClosesCleanlyWithTheEditor)
-{
-    auto editor = open();
-    auto& chip = childOf<ValueChip> (childOf<BottomBar> (*editor));
-    SyntheticMouse (chip).click ({ 10.0f, 10.0f });
-    auto* field = findChild<juce::TextEditor> (chip);
-    ASSERT_NE (field, nullptr);
-    field->setText ("80");
-
-    const auto mix = valueOf (state.parameters, "mix");
-    editor.reset();
-    serveMessages();
-    EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mix) << "a half-typed value is not applied by closing";
-}
-
 /** The editor in a window of its own, driven through the window as the pointer drives it, so
     that JUCE decides which component the mouse enters or clicks. */
 class EditorShellInWindowTest : public EditorShellTest
@@ -390,6 +374,23 @@ TEST_F (EditorShellInWindowTest, ControlsUnderTheScrimAndTheBarsStayUsableWhileB
     click (childOf<RoundToggle> (*editor));
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "bypass"), 0.0f);
     EXPECT_FALSE (scrim.isVisible());
+}
+
+TEST_F (EditorShellInWindowTest, AnOpenTextFieldClosesCleanlyWithTheEditor)
+{
+    auto& chip = childOf<ValueChip> (childOf<BottomBar> (*editor));
+    click (chip);
+    auto* field = findChild<juce::TextEditor> (chip);
+    ASSERT_NE (field, nullptr);
+    ASSERT_TRUE (field->hasKeyboardFocus (false));
+    field->insertTextAtCaret ("80");
+
+    const auto mix = valueOf (state.parameters, "mix");
+    editor->removeFromDesktop();
+    editor.reset();
+    serveMessages();
+    EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mix) << "a half-typed value is not applied by closing";
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
 }
 
 TEST_F (EditorShellInWindowTest, AnOpenListClosesCleanlyWithTheEditor)
