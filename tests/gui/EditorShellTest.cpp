@@ -337,6 +337,22 @@ TEST_F (EditorShellInWindowTest, ThePresetPanelClosesOnAClickOutsideItAndTheHead
     EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), processor.getPresetManager().getAllPresetNames()[0]);
 }
 
+TEST_F (EditorShellInWindowTest, KeyboardFocusNeverStaysInTheClosedPanel)
+{
+    click (headerButton ("default"));
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_FALSE (panel.hasKeyboardFocus (true)) << "opening the panel does not take the keyboard";
+
+    auto& field = childOf<juce::TextEditor> (panel);
+    click (field);
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    field.insertTextAtCaret ("half typed");
+
+    click (editor->plain);
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_FALSE (panel.hasKeyboardFocus (true));
+}
+
 TEST_F (EditorShellInWindowTest, HoveringAControlAsksForItsTooltip)
 {
     moveOnto (editor->knob);
