@@ -199,7 +199,7 @@ void EditorShell::resized()
     debounce.startTimer (scaleSaveDelayMs);
 
     if (corner != nullptr)
-        corner->setBounds (getWidth() - 18, getHeight() - 18, cornerSize, cornerSize);
+        corner->setBounds (getWidth() - cornerSize - 2, getHeight() - cornerSize - 2, cornerSize, cornerSize);
 }
 
 void EditorShell::mouseEnter (const juce::MouseEvent& event)
@@ -209,9 +209,9 @@ void EditorShell::mouseEnter (const juce::MouseEvent& event)
         return;
 
     auto text = component->getProperties()["kelmTooltip"].toString();
-    if (text.isEmpty())
-        if (auto* parent = component->getParentComponent())
-            text = parent->getProperties()["kelmTooltip"].toString();
+    // The inner parts of a control, such as a knob's slider, speak for it.
+    if (auto* parent = component->getParentComponent(); text.isEmpty() && parent != nullptr)
+        text = parent->getProperties()["kelmTooltip"].toString();
 
     if (text.isNotEmpty())
         tooltipLayer.requestTooltip (*component, text);
