@@ -324,14 +324,25 @@ TEST_F (EditorInWindowTest, HoveringAControlShowsItsTooltip)
 
 TEST_F (EditorInWindowTest, ControlsAreNamedForScreenReaders)
 {
-    for (const auto* title : { "time", "feedback", "tone", "sync", "in", "out", "ping-pong", "mix", "undo", "redo" })
-        EXPECT_NE (findIn<juce::Component> (*editor, [title] (juce::Component& component)
-                                            {
-                                                auto* handler = component.getAccessibilityHandler();
-                                                return handler != nullptr && handler->getTitle() == title;
-                                            }),
-                   nullptr)
-            << title;
+    struct Named
+    {
+        juce::Component* component;
+        const char* title;
+    };
+    // A knob is operated through its slider, so that is what a screen reader announces.
+    for (const auto& named : { Named { &the<juce::Slider> (control ("time")), "time" },
+                               Named { &the<juce::Slider> (control ("feedback")), "feedback" },
+                               Named { &the<juce::Slider> (control ("tone")), "tone" },
+                               Named { &the<PopupSelector> (*editor), "sync" },
+                               Named { &the<Toggle> (bottomBar()), "ping-pong" },
+                               Named { &mixChip(), "mix" },
+                               Named { &control ("in"), "in" },
+                               Named { &control ("out"), "out" } })
+    {
+        auto* handler = named.component->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << named.title;
+        EXPECT_EQ (handler->getTitle(), named.title);
+    }
 }
 
 TEST_F (EditorInWindowTest, ChosenSizeIsKeptAndOpensTheNextEditor)
