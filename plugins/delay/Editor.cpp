@@ -1,5 +1,6 @@
 #include "Editor.h"
 
+#include "ParameterLayout.h"
 #include "gui/kelm_Typography.h"
 
 namespace kelm::plugins::kelmdelay
@@ -16,22 +17,23 @@ Editor::Editor (Processor& delayProcessor)
     : EditorShell (delayProcessor, accentColour, logicalWidth, logicalHeight)
 {
     using kelm::gui::Knob;
+    namespace ids = params::ids;
     auto& state = delayProcessor.getStateManager();
 
     timeline = std::make_unique<TapTimelineView> (state, theme);
     inputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getInputLevels(), theme, 2, "in");
     outputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getOutputLevels(), theme, 2, "out");
     sectionLabel = std::make_unique<kelm::gui::SectionLabel> ("delay", theme);
-    timeKnob = std::make_unique<Knob> (state, "time", "time", theme, false,
+    timeKnob = std::make_unique<Knob> (state, ids::time, "time", theme, false,
                                        "Time: Verzoegerungszeit 1-2000 ms (inaktiv bei Sync)", Knob::Large);
-    feedbackKnob = std::make_unique<Knob> (state, "feedback", "feedback", theme, false,
+    feedbackKnob = std::make_unique<Knob> (state, ids::feedback, "feedback", theme, false,
                                            "Feedback: Rueckkopplung 0-95 %", Knob::Large);
-    toneKnob = std::make_unique<Knob> (state, "tone", "tone", theme, false,
+    toneKnob = std::make_unique<Knob> (state, ids::tone, "tone", theme, false,
                                        "Tone: Lowpass fuer die Wiederholungen 500 Hz - 20 kHz", Knob::Medium);
-    syncSelector = std::make_unique<kelm::gui::PopupSelector> (state, "sync", theme,
+    syncSelector = std::make_unique<kelm::gui::PopupSelector> (state, ids::sync, theme,
                                                                "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)");
     syncLabel = std::make_unique<juce::Label> (juce::String(), "sync");
-    pingpongToggle = std::make_unique<kelm::gui::Toggle> (state, "pingpong", "ping-pong",
+    pingpongToggle = std::make_unique<kelm::gui::Toggle> (state, ids::pingpong, "ping-pong",
                                                           "Ping-Pong: Echos wechseln zwischen links und rechts");
 
     syncLabel->setFont (kelm::gui::displayFont (12.0f));
@@ -58,7 +60,7 @@ Editor::Editor (Processor& delayProcessor)
     syncSelector->setBounds (440, 356, 96, 24);
 
     bottomBar.setCentre (pingpongToggle.get(), pingpongWidth);
-    bottomBar.addChip ("mix", "mix", "Mix: Dry/Wet 0-100 %");
+    bottomBar.addChip ("mix", ids::mix, "Mix: Dry/Wet 0-100 %");
 }
 
 Editor::~Editor()
