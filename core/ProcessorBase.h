@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 namespace kelm::core
 {
 /** The audio-processor frame shared by the family's plug-ins: buses, the parameter tree with
@@ -60,6 +62,13 @@ private:
     bool prepared = false;
     int maxBlockSize = 512;
 
+public:
+    /** Filled by the first editor with a handle on the GUI's shared typeface cache, so that the
+        cache lives as long as the processor and reopening the editor does not rebuild it. Held
+        without its type, because the core does not depend on the GUI. */
+    std::shared_ptr<void> typefaceCacheRef;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)
 };
 } // namespace kelm::core

@@ -3,8 +3,6 @@
 #include "Painting.h"
 #include "kelm_Typography.h"
 
-#include "BinaryData.h"
-
 #include <cmath>
 
 namespace kelm::gui
@@ -13,28 +11,6 @@ namespace
 {
 constexpr int refreshIntervalMs = 600;
 constexpr float modifiedTolerance = 1e-4f;
-
-juce::Image emblemImage()
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource ("kelmmoon1024_png", size);
-    if (data == nullptr || size <= 0)
-        return {};
-    return juce::ImageCache::getFromMemory (data, size);
-}
-
-// JUCE's resampling reads only the source pixels nearest to each target pixel, so a large
-// reduction in one step leaves jagged edges; halving first averages every pixel in.
-juce::Image reducedTo (juce::Image image, int pixelSize)
-{
-    while (juce::jmax (image.getWidth(), image.getHeight()) / 2 >= pixelSize)
-        image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::highResamplingQuality);
-
-    const auto scale = (float) pixelSize / (float) juce::jmax (image.getWidth(), image.getHeight());
-    return image.rescaled (juce::jmax (juce::roundToInt ((float) image.getWidth() * scale), 1),
-                           juce::jmax (juce::roundToInt ((float) image.getHeight() * scale), 1),
-                           juce::Graphics::highResamplingQuality);
-}
 } // namespace
 
 HeaderBar::IconButton::IconButton (const juce::String& name, Icon iconToDraw, const Theme* themeToUse)
@@ -203,23 +179,11 @@ void HeaderBar::paint (juce::Graphics& g)
     g.fillRect (0, getHeight() - 1, getWidth(), 1);
 
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto& emblem = emblemAt (juce::jmax (juce::roundToInt ((float) iconSize() * scale), 1));
+    const auto& emblem = emblemResource.reducedTo (juce::jmax (juce::roundToInt ((float) iconSize() * scale), 1));
     if (emblem.isValid())
         paintTitle (g, emblem);
     else
         paintFallbackTitle (g);
-}
-
-const juce::Image& HeaderBar::emblemAt (int pixelSize)
-{
-    // Decoded and reduced only when the size on screen changes, not on every paint.
-    if (pixelSize != scaledEmblemSize)
-    {
-        const auto emblem = emblemImage();
-        scaledEmblem = emblem.isValid() ? reducedTo (emblem, pixelSize) : juce::Image();
-        scaledEmblemSize = pixelSize;
-    }
-    return scaledEmblem;
 }
 
 void HeaderBar::paintTitle (juce::Graphics& g, const juce::Image& emblem)

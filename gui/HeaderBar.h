@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResourceImage.h"
 #include "Theme.h"
 
 #include "core/ProcessorBase.h"
@@ -73,8 +74,6 @@ private:
     bool isWide() const;
     int iconSize() const;
     juce::Font titleFont (float wideHeight, float narrowHeight) const;
-    /** The emblem at a size in physical pixels; invalid when the resource is missing. */
-    const juce::Image& emblemAt (int pixelSize);
     void paintTitle (juce::Graphics& g, const juce::Image& emblem);
     void paintFallbackTitle (juce::Graphics& g);
     juce::String presetText() const;
@@ -95,9 +94,7 @@ private:
 
     bool settingsMenuOpen = false;
 
-    // The emblem reduced once to the size it is drawn at on screen.
-    juce::Image scaledEmblem;
-    int scaledEmblemSize = 0;
+    ResourceImage emblemResource { "kelmmoon1024_png" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
 };

@@ -48,6 +48,10 @@ Knob::Knob (kelm::core::StateManager& stateToUse, const juce::String& paramId, c
       innerShadow (juce::Colours::white.withAlpha (0.25f), 3, { 0, 1 }, 0),
       state (&stateToUse)
 {
+    // Screen readers name the knob, and the slider that takes the keys, by the caption.
+    setTitle (labelText);
+    slider.setTitle (labelText);
+
     auto* treeParameter = state->parameters.getParameter (paramId);
     if (treeParameter == nullptr)
     {

@@ -37,6 +37,7 @@ LevelMeter::LevelMeter (kelm::core::MeterLevels& levelsToShow, const Theme& them
       label (caption),
       lastTick (clock())
 {
+    setTitle (caption);
     startTimer (33);
 }
 

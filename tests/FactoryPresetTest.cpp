@@ -1,5 +1,5 @@
 #include "ParameterValues.h"
-#include "ScopedConfigHome.h"
+#include "hosting/ScopedConfigHome.h"
 
 #include "plugins/delay/FactoryPresets.h"
 #include "plugins/delay/Processor.h"
@@ -57,7 +57,7 @@ TEST (FactoryPresets, TableListsSixParametersPerRowInOrder)
 
 TEST (FactoryPresets, EveryRowLoadsThroughThePresetManager)
 {
-    testing_support::ScopedConfigHome configHome;
+    kelm::hosting::ScopedConfigHome configHome;
     Processor processor;
     auto& tree = processor.getStateManager().parameters;
     auto& presets = processor.getPresetManager();
@@ -83,7 +83,7 @@ TEST (FactoryPresets, EveryRowLoadsThroughThePresetManager)
 
 TEST (FactoryPresets, DefaultIsTheParameterDefaults)
 {
-    testing_support::ScopedConfigHome configHome;
+    kelm::hosting::ScopedConfigHome configHome;
     Processor fresh;
     const auto defaults = testing_support::normalisedValues (fresh);
 

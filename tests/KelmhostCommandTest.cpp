@@ -1,5 +1,5 @@
-#include "ScopedConfigHome.h"
 #include "hosting/HostedPlugin.h"
+#include "hosting/ScopedConfigHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -70,7 +70,7 @@ protected:
     }
 
     /** A user preset file as the plug-in saves it, holding only a delay time. */
-    static void writeUserPreset (const testing_support::ScopedConfigHome& home, const juce::String& name, int timeMs)
+    static void writeUserPreset (const kelm::hosting::ScopedConfigHome& home, const juce::String& name, int timeMs)
     {
         const auto file = home.folder.getChildFile ("Kelm Audio/KelmDelay/Presets/" + name + ".kelmpreset");
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -287,7 +287,7 @@ TEST_F (KelmhostCommand, RendersTheDemoInStereoAndAMonoFileInMono)
 
 TEST_F (KelmhostCommand, ListsTheFactoryPresetsThenTheUsersOwn)
 {
-    const testing_support::ScopedConfigHome home;
+    const kelm::hosting::ScopedConfigHome home;
     writeUserPreset (home, "Take 10", 500);
     writeUserPreset (home, "Take 2", 500);
     writeUserPreset (home, "Default", 700);
@@ -318,7 +318,7 @@ TEST_F (KelmhostCommand, ListsTheFactoryPresetsThenTheUsersOwn)
 
 TEST_F (KelmhostCommand, RendersAPresetWithTheSettingsOnTop)
 {
-    const testing_support::ScopedConfigHome home;
+    const kelm::hosting::ScopedConfigHome home;
     writeUserPreset (home, "My Slap", 500);
     writeUserPreset (home, "Default", 700);
 
@@ -394,6 +394,12 @@ TEST_F (KelmhostCommand, SavedStateComesBackWholeInAFreshInstance)
 }
 TEST_F (KelmhostCommand, SnapshotShowsTheEditorAtTheAskedScale)
 {
+    // The size the user last chose in the editor: a snapshot neither opens at it nor changes it.
+    const kelm::hosting::ScopedConfigHome home;
+    const auto rememberedScale = home.folder.getChildFile ("Kelm Audio/KelmDelay/ui-scale.txt");
+    ASSERT_TRUE (rememberedScale.getParentDirectory().createDirectory());
+    ASSERT_TRUE (rememberedScale.replaceWithText ("1.5000"));
+
     const auto snapshot = [this] (const juce::String& name, const juce::StringArray& extra)
     {
         const auto png = folder.getFile().getChildFile (name);
@@ -409,15 +415,17 @@ TEST_F (KelmhostCommand, SnapshotShowsTheEditorAtTheAskedScale)
     const auto longer = snapshot ("longer.png", { "--set", "time=1500", "--set", "feedback=80" });
     ASSERT_TRUE (atBase.isValid() && doubled.isValid() && longer.isValid());
 
-    EXPECT_EQ (doubled.getWidth(), 2 * atBase.getWidth());
-    EXPECT_EQ (doubled.getHeight(), 2 * atBase.getHeight());
+    EXPECT_EQ (atBase.getBounds(), juce::Rectangle<int> (0, 0, 640, 496));
+    EXPECT_EQ (doubled.getBounds(), juce::Rectangle<int> (0, 0, 1280, 992));
     ASSERT_EQ (longer.getBounds(), atBase.getBounds());
+    EXPECT_EQ (rememberedScale.loadFileAsString(), "1.5000");
 
+    // The timeline's place in the window: it draws the echoes of the settings it was given.
     int changedPixels = 0;
-    for (int y = 0; y < atBase.getHeight(); ++y)
-        for (int x = 0; x < atBase.getWidth(); ++x)
+    for (int y = 68; y < 268; ++y)
+        for (int x = 16; x < 548; ++x)
             changedPixels += atBase.getPixelAt (x, y) != longer.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (changedPixels, 0) << "the editor shows the parameters it was given";
+    EXPECT_GT (changedPixels, 1000);
 }
 
 TEST_F (KelmhostCommand, SnapshotWithoutADisplayIsAProblem)

@@ -1,5 +1,5 @@
 #include "ParameterValues.h"
-#include "ScopedConfigHome.h"
+#include "hosting/ScopedConfigHome.h"
 
 #include "core/PresetManager.h"
 #include "plugins/delay/Processor.h"
@@ -18,7 +18,7 @@ using testing_support::valueOf;
 class Presets : public testing::Test
 {
 protected:
-    testing_support::ScopedConfigHome configHome;
+    kelm::hosting::ScopedConfigHome configHome;
     Processor processor;
     juce::AudioProcessorValueTreeState& tree = processor.getStateManager().parameters;
     PresetManager& presets = processor.getPresetManager();

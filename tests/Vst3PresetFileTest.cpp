@@ -1,7 +1,7 @@
 #include "ParameterValues.h"
-#include "ScopedConfigHome.h"
 #include "Vst3PresetFile.h"
 #include "hosting/HostedPlugin.h"
+#include "hosting/ScopedConfigHome.h"
 #include "plugins/delay/FactoryPresets.h"
 #include "plugins/delay/Processor.h"
 
@@ -47,7 +47,7 @@ TEST (Vst3PresetFiles, OneFilePerFactoryPreset)
 
 TEST (Vst3PresetFiles, EachGivesExactlyItsPresetsValues)
 {
-    const testing_support::ScopedConfigHome configHome;
+    const kelm::hosting::ScopedConfigHome configHome;
     // Each file is loaded far from its preset, with bypass on, as a project may leave the plug-in.
     kelm::plugins::kelmdelay::Processor elsewhere;
     for (auto* parameter : elsewhere.getParameters())

@@ -32,11 +32,6 @@ Processor::Processor()
 
 Processor::~Processor() = default;
 
-juce::AudioProcessorEditor* Processor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 double Processor::getTailLengthSeconds() const
 {
     const auto gain = (double) raw.feedback->load() * 0.01;

@@ -242,7 +242,7 @@ TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencyAndSizes)
 
 TEST (HeaderBar, AnOpenMenuClosesWithTheEditorAndALateChoiceDoesNothing)
 {
-    ScopedConfigHome configHome;
+    kelm::hosting::ScopedConfigHome configHome;
     kelm::plugins::kelmdelay::Processor processor;
     int calls = 0;
     std::function<void()> choose150;

@@ -1,6 +1,7 @@
 #include "hosting/MessageLoop.h"
 #include "SyntheticMouse.h"
 #include "WidgetFixture.h"
+#include "WindowMouse.h"
 #include "gui/PopupSelector.h"
 #include "gui/RoundToggle.h"
 #include "gui/Toggle.h"
@@ -265,18 +266,7 @@ protected:
         setValue (state.parameters, "sync", 3.0f);
     }
 
-    // Press and release with the messages of a human's pause between them.
-    void click (juce::Point<float> at)
-    {
-        auto* peer = root.getPeer();
-        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-        {
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
-            serveMessages();
-        }
-    }
+    void click (juce::Point<float> at) { WindowMouse (root).click (at); }
 
     PopupSelector::ListOverlay* openList()
     {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ParameterValues.h"
-#include "ScopedConfigHome.h"
 #include "gui/Theme.h"
+#include "hosting/ScopedConfigHome.h"
 #include "plugins/delay/Processor.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace testing_support
 class WidgetFixture : public testing::Test
 {
 protected:
-    ScopedConfigHome configHome;
+    kelm::hosting::ScopedConfigHome configHome;
     kelm::plugins::kelmdelay::Processor processor;
     kelm::core::StateManager& state = processor.getStateManager();
     const kelm::gui::Theme theme = kelm::gui::makeTheme (juce::Colour (0xff4a3fc9));

@@ -6,6 +6,7 @@
 #include "hosting/HostedPlugin.h"
 #include "hosting/MessageLoop.h"
 #include "hosting/OutputFile.h"
+#include "hosting/ScopedConfigHome.h"
 #include "hosting/WindowCapture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,6 +49,9 @@ int SnapshotCommand::run (const juce::StringArray& arguments)
     HostedPlugin plugin (CommandLine::file (line.positional (0)));
     settings.applyTo (plugin);
 
+    // Presets are read from the user's folder above; the editor then opens at its own base size
+    // and does not remember the snapshot's window as the size the user last chose.
+    const ScopedConfigHome privateSettings;
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.getInstance().createEditorIfNeeded());
     if (editor == nullptr)
         throw HostError (plugin.getInstance().getName().toStdString() + " has no editor");

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace testing_support
+namespace kelm::hosting
 {
-/** Points $XDG_CONFIG_HOME at a fresh temporary folder for the lifetime of the object, so
-    tests never touch the user's own presets. */
+/** Points $XDG_CONFIG_HOME at a fresh temporary folder for the lifetime of the object, so that
+    a plug-in in this process reads and writes its per-user files there: tests never touch the
+    user's own presets, and a snapshot leaves the user's remembered window size alone. */
 class ScopedConfigHome
 {
 public:
@@ -37,4 +38,4 @@ public:
 private:
     juce::String previousValue;
 };
-} // namespace testing_support
+} // namespace kelm::hosting

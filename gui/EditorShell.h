@@ -1,0 +1,112 @@
+#pragma once
+
+#include "BottomBar.h"
+#include "HeaderBar.h"
+#include "LookAndFeel.h"
+#include "PresetPanel.h"
+#include "Theme.h"
+#include "TooltipLayer.h"
+#include "kelm_Typography.h"
+
+#include "core/ProcessorBase.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace kelm::gui
+{
+/** The frame of every editor of the family: header and bottom bar, the preset panel, tooltips,
+    the bypass dimming, a resize grip and a UI scale remembered per plug-in. A plug-in editor
+    places its controls once, in logical coordinates, in `content`; resizing only scales the
+    root component that holds everything, so nothing is ever laid out twice. */
+class EditorShell : public juce::AudioProcessorEditor
+{
+public:
+    /** Keeps the freeze watchdog told that the message thread is alive. */
+    class UiBeatTimer : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+    };
+
+    /** Fires once per start, after the UI has been quiet for the interval. */
+    class DebounceTimer : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+
+        std::function<void()> callback;
+    };
+
+    /** Dims the plug-in's controls while bypassed, without taking their clicks. */
+    class Scrim : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+
+        const Theme* theme = nullptr;
+    };
+
+    /** The resize grip, drawn in the theme and left unscaled in the window's corner. */
+    class Corner : public juce::ResizableCornerComponent
+    {
+    public:
+        Corner (juce::Component* componentToResize, juce::ComponentBoundsConstrainer* constrainer);
+
+        void paint (juce::Graphics& g) override;
+
+        const Theme* theme = nullptr;
+    };
+
+    EditorShell (kelm::core::ProcessorBase& processor, juce::Colour accent, int baseWidth, int baseHeight);
+    ~EditorShell() override;
+
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Where this plug-in's window scale is kept between sessions, for every instance. */
+    juce::File uiScaleFile() const;
+
+    void saveUiScale();
+
+protected:
+    kelm::core::ProcessorBase& processor;
+    Theme theme;
+
+private:
+    /** The stored editor scale, unless the scale file holds a sensible one. */
+    float initialScale() const;
+
+    juce::SharedResourcePointer<TypefaceCache> typefaces;
+    LookAndFeel lookAndFeel;
+    int baseWidth;
+    int baseHeight;
+    bool suppressLayout = false;
+    UiBeatTimer uiBeat;
+    DebounceTimer debounce;
+    juce::Component root;
+
+protected:
+    juce::Component content;
+
+private:
+    Scrim scrim;
+    HeaderBar header;
+
+protected:
+    BottomBar bottomBar;
+
+private:
+    PresetPanel presetPanel;
+    TooltipLayer tooltipLayer;
+    std::unique_ptr<Corner> corner;
+    std::unique_ptr<juce::ParameterAttachment> bypassAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorShell)
+};
+} // namespace kelm::gui

@@ -1,0 +1,71 @@
+#include "Editor.h"
+
+#include "ParameterLayout.h"
+#include "gui/kelm_Typography.h"
+
+namespace kelm::plugins::kelmdelay
+{
+namespace
+{
+const juce::Colour accentColour (0xff4a3fc9);
+constexpr int logicalWidth = 640;
+constexpr int logicalHeight = 496;
+constexpr int pingpongWidth = 96;
+} // namespace
+
+Editor::Editor (Processor& delayProcessor)
+    : EditorShell (delayProcessor, accentColour, logicalWidth, logicalHeight)
+{
+    using kelm::gui::Knob;
+    namespace ids = params::ids;
+    auto& state = delayProcessor.getStateManager();
+
+    timeline = std::make_unique<TapTimelineView> (state, theme);
+    inputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getInputLevels(), theme, 2, "in");
+    outputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getOutputLevels(), theme, 2, "out");
+    sectionLabel = std::make_unique<kelm::gui::SectionLabel> ("delay", theme);
+    timeKnob = std::make_unique<Knob> (state, ids::time, "time", theme, false,
+                                       "Time: Verzoegerungszeit 1-2000 ms (inaktiv bei Sync)", Knob::Large);
+    feedbackKnob = std::make_unique<Knob> (state, ids::feedback, "feedback", theme, false,
+                                           "Feedback: Rueckkopplung 0-95 %", Knob::Large);
+    toneKnob = std::make_unique<Knob> (state, ids::tone, "tone", theme, false,
+                                       "Tone: Lowpass fuer die Wiederholungen 500 Hz - 20 kHz", Knob::Medium);
+    syncSelector = std::make_unique<kelm::gui::PopupSelector> (state, ids::sync, theme,
+                                                               "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)");
+    syncLabel = std::make_unique<juce::Label> (juce::String(), "sync");
+    pingpongToggle = std::make_unique<kelm::gui::Toggle> (state, ids::pingpong, "ping-pong",
+                                                          "Ping-Pong: Echos wechseln zwischen links und rechts");
+
+    syncLabel->setFont (kelm::gui::displayFont (12.0f));
+    syncLabel->setColour (juce::Label::textColourId, theme.textSecondary);
+    syncLabel->setJustificationType (juce::Justification::centred);
+    syncLabel->setBorderSize (juce::BorderSize<int> (0));
+    syncLabel->setInterceptsMouseClicks (false, false);
+    // The selector is named by its caption, as a screen reader should announce it.
+    syncSelector->setTitle (syncLabel->getText());
+
+    for (auto* control : std::initializer_list<juce::Component*> { timeline.get(), inputMeter.get(), outputMeter.get(),
+                                                                   sectionLabel.get(), timeKnob.get(), syncSelector.get(),
+                                                                   syncLabel.get(), feedbackKnob.get(), toneKnob.get() })
+        content.addAndMakeVisible (control);
+
+    timeline->setBounds (16, 12, 532, 200);
+    inputMeter->setBounds (556, 12, 36, 215);
+    outputMeter->setBounds (596, 12, 36, 215);
+    sectionLabel->setBounds (16, 222, 532, 16);
+    timeKnob->setBounds (40, 240, 96, 140);
+    feedbackKnob->setBounds (180, 240, 96, 140);
+    toneKnob->setBounds (320, 240, 96, 140);
+    syncLabel->setBounds (440, 240, 96, 15);
+    syncSelector->setBounds (440, 356, 96, 24);
+
+    bottomBar.setCentre (pingpongToggle.get(), pingpongWidth);
+    bottomBar.addChip ("mix", ids::mix, "Mix: Dry/Wet 0-100 %");
+}
+
+Editor::~Editor()
+{
+    // The bar keeps a plain pointer to its centre, which goes before the bar does.
+    bottomBar.setCentre (nullptr, 0);
+}
+} // namespace kelm::plugins::kelmdelay

@@ -1,0 +1,163 @@
+#include "WidgetFixture.h"
+#include "gui/BottomBar.h"
+#include "gui/kelm_Typography.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace kelm::gui;
+using namespace testing_support;
+
+/** A plug-in of the family that, unlike the delay, has a "delta" switch. */
+class DeltaProcessor : public kelm::core::ProcessorBase
+{
+public:
+    DeltaProcessor()
+        : ProcessorBase ({ "Deltaplug", "2.1.0", 1, false }, makeLayout(), {})
+    {
+    }
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "delta", 1 }, "Delta", false));
+        return layout;
+    }
+
+    void prepareDsp (double, int) override {}
+    void processDsp (juce::AudioBuffer<float>&) override {}
+};
+
+template <typename ComponentType>
+std::vector<ComponentType*> childrenOf (juce::Component& parent)
+{
+    std::vector<ComponentType*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<ComponentType*> (child))
+            found.push_back (typed);
+    return found;
+}
+
+/** The bar at the delay editor's width. */
+class BottomBarTest : public WidgetFixture
+{
+protected:
+    BottomBarTest() { bar.setBounds (0, 0, 640, 44); }
+
+    int labelWidth (const juce::String& label) const
+    {
+        return (int) std::ceil (displayFont (12.0f).getStringWidthFloat (label)) + 8;
+    }
+
+    BottomBar bar { processor, theme };
+};
+
+TEST_F (BottomBarTest, ControlsSitWhereTheLayoutPutsThem)
+{
+    juce::Component centre;
+    bar.addChip ("mix", "mix", "Mix: Dry/Wet 0-100 %");
+    bar.setCentre (&centre, 96);
+
+    const auto toggles = childrenOf<RoundToggle> (bar);
+    ASSERT_EQ (toggles.size(), 1u) << "the delay has no delta switch";
+    EXPECT_EQ (toggles[0]->getBounds(), juce::Rectangle<int> (14, 8, 28, 28));
+    EXPECT_EQ (toggles[0]->getTitle(), "bypass: plugin klanglos durchschleifen");
+
+    const auto chips = childrenOf<ValueChip> (bar);
+    ASSERT_EQ (chips.size(), 1u);
+    EXPECT_EQ (chips[0]->getBounds(), juce::Rectangle<int> (542, 11, 66, 22));
+    EXPECT_EQ (centre.getBounds(), juce::Rectangle<int> (272, 11, 96, 22));
+
+    bar.setCentre (&centre, 0);
+    EXPECT_EQ (centre.getBounds(), juce::Rectangle<int> (255, 11, 130, 22)) << "automatic: a quarter, at most 130";
+}
+
+TEST_F (BottomBarTest, ChipsLineUpFromTheRightInTheOrderTheyWereAdded)
+{
+    bar.addChip ("mix", "mix", {});
+    bar.addChip ("tone", "tone", {});
+    bar.addChip ("level", "no-such-parameter", {});
+
+    const auto chips = childrenOf<ValueChip> (bar);
+    ASSERT_EQ (chips.size(), 2u) << "an unknown parameter adds nothing";
+    EXPECT_EQ (chips[1]->getBounds(), juce::Rectangle<int> (542, 11, 66, 22)) << "the last one at the right edge";
+    EXPECT_EQ (chips[0]->getRight(), 542 - labelWidth ("tone") - 10) << "the first left of the second's caption";
+    EXPECT_EQ (chips[0]->getY(), 11);
+}
+
+/** The first column, right of the toggles, where anything but the bar's background is drawn. */
+int firstDrawnColumn (BottomBar& bar, int fromX)
+{
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+    for (int x = fromX; x < image.getWidth(); ++x)
+        for (int y = 2; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y) != juce::Colour (0xffa0b8d9))
+                return x;
+    return -1;
+}
+
+/** The last column left of `toX` where the credit line draws anything. */
+int lastDrawnColumn (BottomBar& bar, int fromX, int toX)
+{
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+    for (int x = toX - 1; x >= fromX; --x)
+        for (int y = 2; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y) != juce::Colour (0xffa0b8d9))
+                return x;
+    return -1;
+}
+
+TEST_F (BottomBarTest, TheCreditLineGivesWayToTheCentreComponent)
+{
+    // Right of the logo, whose width follows from its 1609 x 288 pixels at 15 pixels high.
+    constexpr int textX = 54 + 83 + 8;
+    const auto font = displayFont (10.5f);
+    const auto widthOf = [&font] (const juce::String& text) { return (int) std::ceil (font.getStringWidthFloat (text)); };
+    const auto credit = juce::String ("by Veskar");
+    const auto fullLine = credit + "  " + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")) + "  v1.0.0";
+    ASSERT_LT (widthOf (credit) + 4, widthOf (fullLine));
+
+    struct Case
+    {
+        const char* what;
+        int room; // from the text's start to 10 pixels before the centre component
+        int shownWidth;
+    };
+    for (const auto& c : { Case { "the full line fits", widthOf (fullLine), widthOf (fullLine) },
+                           Case { "the version goes first", widthOf (fullLine) - 1, widthOf (credit) },
+                           Case { "then the credit", widthOf (credit) - 1, widthOf ("v1.0.0") } })
+    {
+        juce::Component centre;
+        const auto centreX = textX + c.room + 10;
+        bar.setCentre (&centre, 640 - 2 * centreX);
+        ASSERT_EQ (centre.getX(), centreX);
+
+        const auto end = lastDrawnColumn (bar, textX, centreX);
+        EXPECT_LE (end, textX + c.shownWidth) << c.what;
+        EXPECT_GE (end, textX + c.shownWidth - 3) << c.what;
+        bar.setCentre (nullptr, 0);
+    }
+}
+
+TEST_F (BottomBarTest, ADeltaSwitchComesRightOfBypassAndMovesTheLogo)
+{
+    DeltaProcessor deltaProcessor;
+    BottomBar deltaBar { deltaProcessor, theme };
+    deltaBar.setBounds (0, 0, 640, 44);
+
+    const auto toggles = childrenOf<RoundToggle> (deltaBar);
+    ASSERT_EQ (toggles.size(), 2u);
+    EXPECT_EQ (toggles[0]->getBounds(), juce::Rectangle<int> (14, 8, 28, 28));
+    EXPECT_EQ (toggles[1]->getBounds(), juce::Rectangle<int> (50, 8, 28, 28));
+    EXPECT_EQ (toggles[1]->getTitle(), "delta: nur den bearbeiteten Anteil hoeren");
+
+    const auto logoWithoutDelta = firstDrawnColumn (bar, 44);
+    const auto logoWithDelta = firstDrawnColumn (deltaBar, 80);
+    ASSERT_GE (logoWithoutDelta, 54);
+    EXPECT_EQ (logoWithDelta - logoWithoutDelta, 36);
+}
+} // namespace
