@@ -8,6 +8,7 @@
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
 #include "gui/kelm_Typography.h"
+#include "hosting/ScopedConfigHome.h"
 #include "plugins/delay/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -94,11 +95,8 @@ void repaint (benchmark::State& benchmarkState, Editor* editor, const WidgetCase
 
 int main (int argc, char** argv)
 {
+    const kelm::hosting::ScopedConfigHome configHome;
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto configHome = juce::File::createTempFile ("kelm-paint-bench");
-    configHome.createDirectory();
-    setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
-
     {
         Editor editor;
         const auto cases = widgetCases (editor);
@@ -116,6 +114,5 @@ int main (int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    configHome.deleteRecursively();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "WidgetGallery.h"
+#include "hosting/ScopedConfigHome.h"
 
 #include <iostream>
 
@@ -12,31 +13,24 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    const juce::ScopedJuceInitialiser_GUI juce;
     // The processor's log and presets go to a private folder, not the user's.
-    const auto configHome = juce::File::createTempFile ("kelm-gallery");
-    configHome.createDirectory();
-    setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+    const kelm::hosting::ScopedConfigHome configHome;
+    const juce::ScopedJuceInitialiser_GUI juce;
 
-    int exitCode = 0;
+    kelm::tools::WidgetGallery gallery;
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    folder.createDirectory();
+    for (const auto& [scale, name] : { std::pair { 1.0f, "gallery-100.png" }, std::pair { 2.0f, "gallery-200.png" } })
     {
-        kelm::tools::WidgetGallery gallery;
-        const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-        folder.createDirectory();
-        for (const auto& [scale, name] : { std::pair { 1.0f, "gallery-100.png" }, std::pair { 2.0f, "gallery-200.png" } })
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (gallery.snapshot (scale), stream))
         {
-            const auto file = folder.getChildFile (name);
-            file.deleteFile();
-            juce::FileOutputStream stream (file);
-            if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (gallery.snapshot (scale), stream))
-            {
-                std::cerr << "cannot write " << file.getFullPathName() << "\n";
-                exitCode = 2;
-                break;
-            }
-            std::cout << "wrote " << file.getFullPathName() << "\n";
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 2;
         }
+        std::cout << "wrote " << file.getFullPathName() << "\n";
     }
-    configHome.deleteRecursively();
-    return exitCode;
+    return 0;
 }
