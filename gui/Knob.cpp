@@ -86,6 +86,7 @@ Knob::Knob (kelm::core::StateManager& stateToUse, const juce::String& paramId, c
     slider.addMouseListener (this, false);
 
     chip = std::make_unique<ValueChip> (*state, paramId, theme, tooltip);
+    chip->setTitle (labelText);
 
     if (tooltip.isNotEmpty())
     {

@@ -333,6 +333,7 @@ TEST_F (EditorInWindowTest, ControlsAreNamedForScreenReaders)
     for (const auto& named : { Named { &the<juce::Slider> (control ("time")), "time" },
                                Named { &the<juce::Slider> (control ("feedback")), "feedback" },
                                Named { &the<juce::Slider> (control ("tone")), "tone" },
+                               Named { &the<ValueChip> (control ("tone")), "tone" },
                                Named { &the<PopupSelector> (*editor), "sync" },
                                Named { &the<Toggle> (bottomBar()), "ping-pong" },
                                Named { &mixChip(), "mix" },
