@@ -1,5 +1,6 @@
 #include "DiagnosticsSandbox.h"
 #include "WidgetFixture.h"
+#include "WindowMouse.h"
 #include "core/DiagnosticLogger.h"
 #include "gui/EditorShell.h"
 #include "gui/Knob.h"
@@ -268,29 +269,9 @@ protected:
             editor->removeFromDesktop();
     }
 
-    void send (juce::Point<float> at, juce::ModifierKeys buttons)
-    {
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-        serveMessages();
-    }
-
-    void moveOnto (juce::Component& component) { send (centreOf (component), {}); }
-
-    void click (juce::Point<float> at)
-    {
-        for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                    juce::ModifierKeys() })
-            send (at, buttons);
-    }
-
-    void click (juce::Component& component) { click (centreOf (component)); }
-
-    juce::Point<float> centreOf (juce::Component& component)
-    {
-        return inEditor (*editor, component).getCentre().toFloat();
-    }
+    void moveOnto (juce::Component& component) { mouse.moveTo (mouse.centreOf (component)); }
+    void click (juce::Point<float> at) { mouse.click (at); }
+    void click (juce::Component& component) { mouse.click (mouse.centreOf (component)); }
 
     juce::Button& headerButton (const juce::String& title)
     {
@@ -309,6 +290,7 @@ protected:
     HeaderBar& header = childOf<HeaderBar> (*editor);
     PresetPanel& panel = childOf<PresetPanel> (*editor);
     TooltipLayer& tooltips = childOf<TooltipLayer> (*editor);
+    testing_support::WindowMouse mouse { *editor };
 };
 
 TEST_F (EditorShellInWindowTest, ThePresetPanelClosesOnAClickOutsideItAndTheHeader)
