@@ -43,23 +43,23 @@ std::vector<std::pair<juce::String, float>> DelayPresets::read (const juce::Stri
 
 void DelayPresets::apply (const juce::String& name)
 {
-    const auto values = read (name);
+    std::map<juce::String, float> presetValues;
+    for (const auto& [id, value] : read (name))
+        presetValues[hosting::HostedPlugin::vst3IdForPluginId (id)] = value;
 
+    // Each parameter is set once, to the preset's value or its default, as the preset manager
+    // loads a preset; an ID the plug-in does not have is skipped.
     auto& instance = plugin.getInstance();
-    std::map<juce::String, juce::HostedAudioProcessorParameter*> byVst3Id;
     for (int index = 0; index < instance.getParameters().size(); ++index)
     {
         auto* parameter = instance.getHostedParameter (index);
         if (parameter == instance.getBypassParameter())
             continue;
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
-        byVst3Id[parameter->getParameterID()] = parameter;
+        if (const auto found = presetValues.find (parameter->getParameterID()); found != presetValues.end())
+            setValue (*parameter, found->second);
+        else
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
     }
-
-    // An ID the plug-in does not have is skipped, as the preset manager skips it.
-    for (const auto& [id, value] : values)
-        if (const auto found = byVst3Id.find (hosting::HostedPlugin::vst3IdForPluginId (id)); found != byVst3Id.end())
-            setValue (*found->second, value);
 }
 
 void DelayPresets::setValue (juce::HostedAudioProcessorParameter& parameter, float value)

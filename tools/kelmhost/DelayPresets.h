@@ -19,7 +19,7 @@ public:
     juce::StringArray getUserNames() const;
     juce::File getUserFolder() const;
 
-    /** Returns every parameter except bypass to its default, then sets the preset's values. A
+    /** Sets every parameter except bypass once, to the preset's value or its default. A
         factory preset wins over a user preset of the same name; throws HostError for a name that
         is neither, or an unreadable file. */
     void apply (const juce::String& name);
