@@ -38,22 +38,26 @@ namespace
         double even = 0.0, odd = 0.0;
         int i = 0;
 #if KELM_METER_SSE2
-        // Four samples a step: one register of magnitudes, the even and odd sums side by side.
+        // Four samples a step: one register of magnitudes, and the even and odd sums side by
+        // side in two registers, of each step's front and back pair, so neither addition waits
+        // on the other.
         const auto signBit = _mm_set1_ps (-0.0f);
         auto peaks = _mm_setzero_ps();
-        auto sums = _mm_setzero_pd();
+        auto frontSums = _mm_setzero_pd();
+        auto backSums = _mm_setzero_pd();
         for (; i + 3 < count; i += 4)
         {
             const auto x = _mm_loadu_ps (samples + i);
             peaks = _mm_max_ps (_mm_andnot_ps (signBit, x), peaks);
             const auto front = _mm_cvtps_pd (x);
             const auto back = _mm_cvtps_pd (_mm_movehl_ps (x, x));
-            sums = _mm_add_pd (sums, _mm_mul_pd (front, front));
-            sums = _mm_add_pd (sums, _mm_mul_pd (back, back));
+            frontSums = _mm_add_pd (frontSums, _mm_mul_pd (front, front));
+            backSums = _mm_add_pd (backSums, _mm_mul_pd (back, back));
         }
         alignas (16) float lanes[4];
         _mm_store_ps (lanes, peaks);
         peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+        const auto sums = _mm_add_pd (frontSums, backSums);
         even = _mm_cvtsd_f64 (sums);
         odd = _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
 #endif

@@ -9,7 +9,6 @@
 namespace
 {
 using kelm::plugins::kelmdelay::DelayLine;
-using kelm::plugins::kelmdelay::FloatPair;
 
 /** Feeds a line with a ramp (1, 2, 3, ...), so every output tells the delay it was read at:
     Lagrange interpolation reproduces a straight line exactly. */
@@ -154,32 +153,46 @@ TEST (DelayLine, ChangesDuringACrossfadeQueueOnlyTheLast)
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR (feed.delayOfStep(), 400.0f, 1e-3f);
 }
-TEST (DelayLine, APairStepsExactlyLikeTwoLines)
+TEST (DelayLine, APairReadsRunsExactlyLikeTwoLinesStepping)
 {
-    // Glides, crossfades, a change queued during a crossfade, and rest, block after block.
-    const float targets[] = { 100.0f, 101.5f, 400.0f, 380.0f, 380.0f, 120.0f, 119.0f, 5000.0f, 5000.0f, 0.2f };
+    // Glides, crossfades, a change queued during a crossfade, rest, the wrap-around and runs of
+    // every length the pair can read ahead (down to one frame at the shortest delay it runs
+    // ahead at, two samples), block after block.
+    const float targets[] = { 100.0f, 101.5f, 400.0f, 380.0f, 399.5f, 399.5f, 120.0f, 119.0f, 5000.0f, 5000.0f, 2.0f, 9.0f, 7.5f, 3.0f };
     DelayLine left, right, pairedLeft, pairedRight;
     for (auto* line : { &left, &right, &pairedLeft, &pairedRight })
-        line->prepare (48000.0, 0.2);
+        line->prepare (48000.0, 0.05); // wraps around every 2408 frames
 
     juce::Random random (9);
+    std::vector<float> inLeft, inRight, outLeft, outRight;
     for (const auto target : targets)
     {
         for (auto* line : { &left, &right, &pairedLeft, &pairedRight })
             line->setTarget (line->limitDelay (target));
         auto pair = DelayLine::pair (pairedLeft, pairedRight);
-        const auto resting = pair.isResting();
-        for (int i = 0; i < 700; ++i)
+        for (int done = 0; done < 700;)
         {
-            const FloatPair in (random.nextFloat() - 0.5f, random.nextFloat() - 0.5f);
-            left.push (in.left());
-            right.push (in.right());
-            pair.push (in);
-            const auto expectedLeft = left.nextSample();
-            const auto expectedRight = right.nextSample();
-            const auto out = resting ? pair.restingSample() : pair.nextSample();
-            ASSERT_EQ (out.left(), expectedLeft) << target << " sample " << i;
-            ASSERT_EQ (out.right(), expectedRight) << target << " sample " << i;
+            const auto ahead = pair.framesReadableAhead();
+            ASSERT_GE (ahead, 1) << target;
+            const auto frames = 1 + random.nextInt (std::min (ahead, 70));
+            inLeft.resize ((std::size_t) frames);
+            inRight.resize ((std::size_t) frames);
+            outLeft.resize ((std::size_t) frames);
+            outRight.resize ((std::size_t) frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                inLeft[(std::size_t) i] = random.nextFloat() - 0.5f;
+                inRight[(std::size_t) i] = random.nextFloat() - 0.5f;
+            }
+            pair.read (frames, outLeft.data(), outRight.data());
+            pair.push (frames, inLeft.data(), inRight.data());
+            for (int i = 0; i < frames; ++i, ++done)
+            {
+                left.push (inLeft[(std::size_t) i]);
+                right.push (inRight[(std::size_t) i]);
+                ASSERT_EQ (outLeft[(std::size_t) i], left.nextSample()) << target << " frame " << done;
+                ASSERT_EQ (outRight[(std::size_t) i], right.nextSample()) << target << " frame " << done;
+            }
         }
         pair.finish();
     }

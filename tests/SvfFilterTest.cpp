@@ -66,6 +66,40 @@ TEST (SvfFilter, ChannelsKeepTheirOwnStateUntilReset)
     EXPECT_EQ (filter.processSample (0, 0.0f), 0.0f);
 }
 
+// The engine calls update every block and the filter skips the tangent when nothing changed;
+// every change must still reach the coefficients.
+TEST (SvfFilter, UpdateFollowsEachChangeOfCutoffQAndRate)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change) (SvfFilter&);
+    };
+    const Case cases[] = {
+        { "cutoff", [] (SvfFilter& f) { f.setCutoff (3000.0f); } },
+        { "q", [] (SvfFilter& f) { f.setQ (2.0f); } },
+        { "rate", [] (SvfFilter& f) { f.reset (96000.0); } },
+    };
+    for (const auto& c : cases)
+    {
+        SvfFilter changed, fresh;
+        changed.setCutoff (1000.0f);
+        changed.reset (48000.0);
+        changed.update();
+        c.change (changed);
+        changed.update();
+
+        fresh.setCutoff (1000.0f);
+        c.change (fresh);
+        fresh.reset (changed.getSampleRate());
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto x = i == 0 ? 1.0f : 0.0f;
+            ASSERT_EQ (changed.processSample (0, x), fresh.processSample (0, x)) << c.name << " sample " << i;
+        }
+    }
+}
+
 // The engine filters both channels at once; that must give exactly what each channel alone gives.
 TEST (SvfFilter, PairedStepEqualsEachChannelsOwnStep)
 {

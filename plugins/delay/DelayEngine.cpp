@@ -2,6 +2,8 @@
 
 #include "Saturation.h"
 
+#include <array>
+
 namespace kelm::plugins::kelmdelay
 {
 namespace
@@ -73,7 +75,9 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& set
 
 void DelayEngine::setDelayTargets (double delayMs) noexcept
 {
-    const auto samples = (float) (limitDelayMs (delayMs) * 0.001 * sampleRate);
+    // Reads run at least one frame ahead of pushes, which takes two samples of delay; only
+    // rates below 2 kHz would ask for less.
+    const auto samples = std::max ((float) (limitDelayMs (delayMs) * 0.001 * sampleRate), 2.0f);
     delayLeft.setTarget (delayLeft.limitDelay (samples));
     delayRight.setTarget (delayRight.limitDelay (samples));
 }
@@ -86,67 +90,149 @@ void DelayEngine::setTone (float toneHz) noexcept
     toneFilter.update();
 }
 
+/** A run of frames through the loop. It is never longer than the lines can read ahead, so all its
+    repeats are read, filtered and saturated before any of its frames is pushed, and every step
+    but the filters' takes four frames at a time. */
+struct DelayEngine::Run
+{
+    static constexpr int maxFrames = 64;
+
+    int frames = 0;
+    const float* inLeft = nullptr;
+    const float* inRight = nullptr; // the left input again in a mono block
+    float* outLeft = nullptr;
+    float* outRight = nullptr; // none in a mono block
+
+    // The repeats, one frame behind the run: [0] is the previous frame's, [1 + i] frame i's.
+    alignas (16) std::array<float, maxFrames + 1> wetLeft;
+    alignas (16) std::array<float, maxFrames + 1> wetRight;
+    alignas (16) std::array<float, maxFrames> feedback;
+    alignas (16) std::array<float, maxFrames> mix;
+    alignas (16) std::array<float, maxFrames> lineLeft;
+    alignas (16) std::array<float, maxFrames> lineRight;
+};
+
+namespace
+{
+    /** The smoother's next n values; a settled one gives its target without stepping. */
+    void nextValues (juce::SmoothedValue<float>& smoother, float* values, int n) noexcept
+    {
+        if (! smoother.isSmoothing())
+            std::fill_n (values, n, smoother.getTargetValue());
+        else
+            for (int i = 0; i < n; ++i)
+                values[i] = smoother.getNextValue();
+    }
+} // namespace
+
 void DelayEngine::run (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept
 {
     // Both channels' lines get the same targets, so they always run as one pair.
     auto lines = DelayLine::pair (delayLeft, delayRight);
-    if (lines.isResting())
-        runSamples (buffer, pingPong, [&lines] (FloatPair lineInputs) {
-            lines.push (lineInputs);
-            return lines.restingSample();
-        });
-    else
-        runSamples (buffer, pingPong, [&lines] (FloatPair lineInputs) {
-            lines.push (lineInputs);
-            return lines.nextSample();
-        });
-    lines.finish();
-}
-
-template <typename DelayStep>
-void DelayEngine::runSamples (juce::AudioBuffer<float>& buffer, bool pingPong, DelayStep delayStep) noexcept
-{
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // Working copies: stores into the lines and the block might alias the members, which would
-    // push every filter state, gain and wet sample through memory on every sample.
+    Run r;
+    r.wetLeft[0] = wetLeft;
+    r.wetRight[0] = wetRight;
+    for (int start = 0; start < buffer.getNumSamples(); start += r.frames)
+    {
+        r.frames = std::min ({ buffer.getNumSamples() - start, Run::maxFrames, lines.framesReadableAhead() });
+        r.inLeft = r.outLeft = left + start;
+        r.inRight = right != nullptr ? right + start : left + start;
+        r.outRight = right != nullptr ? right + start : nullptr;
+
+        lines.read (r.frames, r.wetLeft.data() + 1, r.wetRight.data() + 1);
+        filterRepeats (r);
+        saturateRepeats (r);
+        nextValues (feedbackGain, r.feedback.data(), r.frames);
+        feedLines (r, lines, pingPong);
+        nextValues (mixAmount, r.mix.data(), r.frames);
+        mixOutput (r);
+
+        r.wetLeft[0] = r.wetLeft[(std::size_t) r.frames];
+        r.wetRight[0] = r.wetRight[(std::size_t) r.frames];
+    }
+    lines.finish();
+    wetLeft = r.wetLeft[0];
+    wetRight = r.wetRight[0];
+}
+
+void DelayEngine::filterRepeats (Run& r) noexcept
+{
+    // The only step that goes frame by frame: each filter output feeds its next. Working copies
+    // keep the filter states in registers through the loop.
     auto tone = toneFilter;
     auto lowCut = lowCutFilter;
-    auto feedback = feedbackGain;
-    auto mix = mixAmount;
-    FloatPair wet (wetLeft, wetRight);
-    const auto drive = saturationDrive;
-    const auto blend = saturationBlend;
-    // With the prepared drive and blend of 1 the curve is exactly tanh; skip the blend then.
-    const auto plainTanh = drive == 1.0f && blend == 1.0f;
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    auto* left = r.wetLeft.data() + 1;
+    auto* right = r.wetRight.data() + 1;
+    for (int i = 0; i < r.frames; ++i)
     {
-        const FloatPair in (left[i], right != nullptr ? right[i] : left[i]);
-        // A NaN or infinity from the host would circulate in the feedback loop for ever.
-        const auto lineIn = finiteOrZero (in);
-        const auto fb = feedback.getNextValue();
-
-        // Ping-pong sums the input into the left line, feeds the left repeats through the right
-        // line and only the right line's output back into the left one.
-        const auto lineInputs = pingPong ? joinLanes (0.5f * (lineIn + swapLanes (lineIn)) + fb * swapLanes (wet), swapLanes (wet))
-                                         : lineIn + fb * wet;
-        const auto filtered = lowCut.processPair (tone.processPair (delayStep (lineInputs)));
-        wet = plainTanh ? fastTanh (filtered)
-                        : FloatPair (saturate (filtered.left(), drive, blend), saturate (filtered.right(), drive, blend));
-
-        const auto m = mix.getNextValue();
-        const auto out = (1.0f - m) * in + m * wet;
-        left[i] = out.left();
-        if (right != nullptr)
-            right[i] = out.right();
+        const auto repeat = lowCut.processPair (tone.processPair (FloatPair (left[i], right[i])));
+        left[i] = repeat.left();
+        right[i] = repeat.right();
     }
     toneFilter = tone;
     lowCutFilter = lowCut;
-    feedbackGain = feedback;
-    mixAmount = mix;
-    wetLeft = wet.left();
-    wetRight = wet.right();
+}
+
+void DelayEngine::saturateRepeats (Run& r) const noexcept
+{
+    const auto drive = saturationDrive;
+    const auto blend = saturationBlend;
+    for (auto* wet : { r.wetLeft.data() + 1, r.wetRight.data() + 1 })
+    {
+        // With the prepared drive and blend of 1 the curve is exactly tanh; skip the blend then.
+        if (drive == 1.0f && blend == 1.0f)
+            forEachSampleGroup (r.frames, [wet] (int i, auto lanes) {
+                using Value = decltype (lanes);
+                storeSamples (wet + i, fastTanh (loadSamples<Value> (wet + i)));
+            });
+        else
+            for (int i = 0; i < r.frames; ++i)
+                wet[i] = saturate (wet[i], drive, blend);
+    }
+}
+
+void DelayEngine::feedLines (Run& r, DelayLine::Pair& lines, bool pingPong) const noexcept
+{
+    // Frame i's line input takes the repeat of frame i − 1. A NaN or infinity from the host
+    // would circulate in the feedback loop for ever, so the lines get 0 instead.
+    const auto* previousWetLeft = r.wetLeft.data();
+    const auto* previousWetRight = r.wetRight.data();
+    if (pingPong)
+    {
+        // The input summed into the left line, the left repeats through the right line, and
+        // only the right line's output fed back into the left one.
+        forEachSampleGroup (r.frames, [&r, previousWetRight] (int i, auto lanes) {
+            using Value = decltype (lanes);
+            const auto inputSum = finiteOrZero (loadSamples<Value> (r.inLeft + i)) + finiteOrZero (loadSamples<Value> (r.inRight + i));
+            const auto feedback = loadSamples<Value> (r.feedback.data() + i) * loadSamples<Value> (previousWetRight + i);
+            storeSamples (r.lineLeft.data() + i, Value (0.5f) * inputSum + feedback);
+        });
+        lines.push (r.frames, r.lineLeft.data(), previousWetLeft);
+        return;
+    }
+
+    forEachSampleGroup (r.frames, [&r, previousWetLeft, previousWetRight] (int i, auto lanes) {
+        using Value = decltype (lanes);
+        const auto feedback = loadSamples<Value> (r.feedback.data() + i);
+        storeSamples (r.lineLeft.data() + i, finiteOrZero (loadSamples<Value> (r.inLeft + i)) + feedback * loadSamples<Value> (previousWetLeft + i));
+        storeSamples (r.lineRight.data() + i, finiteOrZero (loadSamples<Value> (r.inRight + i)) + feedback * loadSamples<Value> (previousWetRight + i));
+    });
+    lines.push (r.frames, r.lineLeft.data(), r.lineRight.data());
+}
+
+void DelayEngine::mixOutput (const Run& r) noexcept
+{
+    forEachSampleGroup (r.frames, [&r] (int i, auto lanes) {
+        using Value = decltype (lanes);
+        const auto wetShare = loadSamples<Value> (r.mix.data() + i);
+        const auto dryShare = Value (1.0f) - wetShare;
+        // Each input is read before its output overwrites it; a mono block writes left only.
+        storeSamples (r.outLeft + i, dryShare * loadSamples<Value> (r.inLeft + i) + wetShare * loadSamples<Value> (r.wetLeft.data() + 1 + i));
+        if (r.outRight != nullptr)
+            storeSamples (r.outRight + i, dryShare * loadSamples<Value> (r.inRight + i) + wetShare * loadSamples<Value> (r.wetRight.data() + 1 + i));
+    });
 }
 } // namespace kelm::plugins::kelmdelay

@@ -47,9 +47,12 @@ public:
 private:
     void setDelayTargets (double delayMs) noexcept;
     void setTone (float toneHz) noexcept;
+    struct Run;
     void run (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
-    template <typename DelayStep>
-    void runSamples (juce::AudioBuffer<float>& buffer, bool pingPong, DelayStep delayStep) noexcept;
+    void filterRepeats (Run& run) noexcept;
+    void saturateRepeats (Run& run) const noexcept;
+    void feedLines (Run& run, DelayLine::Pair& lines, bool pingPong) const noexcept;
+    static void mixOutput (const Run& run) noexcept;
 
     DelayLine delayLeft;
     DelayLine delayRight;

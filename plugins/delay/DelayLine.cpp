@@ -7,11 +7,13 @@ void DelayLine::prepare (double sampleRate, double maxSeconds)
     length = std::max (16, (int) std::ceil (sampleRate * maxSeconds) + 8);
     buffer.resize ((std::size_t) length);
     fadeLength = std::max (1, (int) std::lround (sampleRate * 0.05));
-    fadeGains.resize ((std::size_t) fadeLength);
+    fadeOutgoing.resize ((std::size_t) fadeLength);
+    fadeIncoming.resize ((std::size_t) fadeLength);
     for (int step = 0; step < fadeLength; ++step)
     {
         const auto angle = (float) step / (float) fadeLength * 1.5707964f;
-        fadeGains[(std::size_t) step] = { std::cos (angle), std::sin (angle) };
+        fadeOutgoing[(std::size_t) step] = std::cos (angle);
+        fadeIncoming[(std::size_t) step] = std::sin (angle);
     }
     reset();
 }

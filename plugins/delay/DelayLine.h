@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Float4.h"
 #include "FloatPair.h"
 
 #include <algorithm>
@@ -120,9 +121,8 @@ private:
             m.hasPending = true;
         }
 
-        const auto step = m.fadePosition;
-        const auto& gains = fadeGains[(std::size_t) step];
-        const auto y = read (m.previousPosition) * gains.outgoing + read (m.currentPosition) * gains.incoming;
+        const auto step = (std::size_t) m.fadePosition;
+        const auto y = read (m.previousPosition) * fadeOutgoing[step] + read (m.currentPosition) * fadeIncoming[step];
 
         m.fadePosition = step + 1;
         if (m.fadePosition >= fadeLength)
@@ -175,10 +175,25 @@ private:
                + w[3] * sampleAt (wrap (base - 3));
     }
 
+    /** The read at a position from the write index of one frame (float) or of four frames in
+        a row (Float4) of one channel; four frames read only where none of their points wraps. */
+    template <typename Value>
+    static Value interpolateSamples (const float* samples, const ReadPosition& position, int writeIndex, int length) noexcept
+    {
+        if constexpr (std::is_same_v<Value, float>)
+            return interpolate (position, writeIndex, length, [samples] (int index) { return samples[index]; });
+        else
+        {
+            const auto base = writeIndex - position.whole;
+            const auto& w = position.weights;
+            return Value (w[0]) * Value::load (samples + base) + Value (w[1]) * Value::load (samples + base - 1)
+                   + Value (w[2]) * Value::load (samples + base - 2) + Value (w[3]) * Value::load (samples + base - 3);
+        }
+    }
+
     float readAt (const ReadPosition& position) const noexcept
     {
-        const auto* samples = buffer.data();
-        return interpolate (position, writeIndex, length, [samples] (int index) { return samples[index]; });
+        return interpolateSamples<float> (buffer.data(), position, writeIndex, length);
     }
 
     std::vector<float> buffer;
@@ -187,41 +202,68 @@ private:
     Motion motion;
     int fadeLength = 2400;
 
-    /** cos and sin of each crossfade step's angle, computed once in prepare. */
-    struct FadeGains
-    {
-        float outgoing, incoming;
-    };
-    std::vector<FadeGains> fadeGains;
+    /** cos and sin of each crossfade step's angle, computed once in prepare; kept apart so
+        four steps' gains load at once. */
+    std::vector<float> fadeOutgoing;
+    std::vector<float> fadeIncoming;
 };
 
-/** Two delay lines in step, run together on working copies of their write index and motion:
-    one index update, one read step and one set of weights serve both, and nothing of them is
-    re-read from the lines after each store into the buffers. Call finish() after the last sample. */
+/** Two delay lines in step, run together a run of frames at a time on working copies of their
+    write index and motion: one read step and one set of weights serve both, and reads at a fixed
+    position take four frames per step. Call finish() after the last frame. */
 class DelayLine::Pair
 {
 public:
-    /** The same as push on each line. */
-    void push (FloatPair samples) noexcept
+    /** How many frames can be read before they are pushed: the reads of that many frames reach
+        only samples already in the lines, wherever the motion goes meanwhile. */
+    int framesReadableAhead() const noexcept
     {
-        left[writeIndex] = samples.left();
-        right[writeIndex] = samples.right();
-        if (++writeIndex == length)
-            writeIndex = 0;
+        auto shortest = std::min (motion.current, lines.left.limitDelay (motion.target));
+        if (motion.fadePosition >= 0)
+            shortest = std::min (shortest, motion.previous);
+        if (motion.hasPending)
+            shortest = std::min (shortest, lines.left.limitDelay (motion.pending));
+        return (int) shortest - 1;
     }
 
-    /** The same as nextSample on each line. */
-    FloatPair nextSample() noexcept
+    /** The samples nextSample would give on each line for the next n frames, each after its
+        frame's push; n is at most framesReadableAhead(). */
+    void read (int n, float* leftOut, float* rightOut) noexcept
     {
-        return lines.left.advance (motion, [this] (const ReadPosition& position) { return readAt (position); });
+        for (int done = 0; done < n;)
+        {
+            const auto index = wrap (writeIndex + done + 1);
+            if (motion.fadePosition < 0 && motion.current == motion.target)
+            {
+                // At rest the position stays put for the rest of the run.
+                readResting (index, n - done, leftOut + done, rightOut + done);
+                return;
+            }
+            if (motion.fadePosition >= 0)
+            {
+                done += readCrossfading (index, n - done, leftOut + done, rightOut + done);
+                continue;
+            }
+            // A glide step or the first step of a crossfade moves the position: one frame.
+            const auto y = lines.left.advance (motion, [this, index] (const ReadPosition& position) {
+                return interpolate (position, index, length, [this] (int i) { return FloatPair (left[i], right[i]); });
+            });
+            leftOut[done] = y.left();
+            rightOut[done] = y.right();
+            ++done;
+        }
     }
 
-    /** Resting lines (no crossfade, on their target) stay at rest for as long as their target
-        stays, so a block can skip the read step's checks. */
-    bool isResting() const noexcept { return motion.fadePosition < 0 && motion.current == motion.target; }
-
-    /** nextSample for resting lines. */
-    FloatPair restingSample() const noexcept { return readAt (motion.currentPosition); }
+    /** Stores n frames, n at most the line length, and advances the write index past them. */
+    void push (int n, const float* leftIn, const float* rightIn) noexcept
+    {
+        const auto beforeWrap = std::min (n, length - writeIndex);
+        std::copy_n (leftIn, beforeWrap, left + writeIndex);
+        std::copy_n (rightIn, beforeWrap, right + writeIndex);
+        std::copy_n (leftIn + beforeWrap, n - beforeWrap, left);
+        std::copy_n (rightIn + beforeWrap, n - beforeWrap, right);
+        writeIndex = wrap (writeIndex + n);
+    }
 
     /** Hands the advanced write index and motion back to both lines. */
     void finish() noexcept;
@@ -230,11 +272,87 @@ private:
     friend class DelayLine;
     Pair (DelayLine& leftLine, DelayLine& rightLine) noexcept;
 
-    FloatPair readAt (const ReadPosition& position) const noexcept
+    int wrap (int index) const noexcept { return index >= length ? index - length : index; }
+
+    void readResting (int firstIndex, int n, float* leftOut, float* rightOut) const noexcept
     {
-        const auto* l = left;
-        const auto* r = right;
-        return interpolate (position, writeIndex, length, [l, r] (int index) { return FloatPair (l[index], r[index]); });
+        // A copy: the weights stay in registers instead of being re-read after every store.
+        const auto position = motion.currentPosition;
+        forEachChannel (leftOut, rightOut, [&] (const float* samples, float* out) {
+            forEachReadGroup (firstIndex, n, position.whole, [&] (int frame, int index, auto lanes) {
+                using Value = decltype (lanes);
+                storeSamples (out + frame, interpolateSamples<Value> (samples, position, index, length));
+            });
+        });
+    }
+
+    /** Up to n steps of a running crossfade, up to its end; returns how many. */
+    int readCrossfading (int firstIndex, int n, float* leftOut, float* rightOut) noexcept
+    {
+        auto& m = motion;
+        const auto steps = std::min (n, lines.left.fadeLength - m.fadePosition);
+        // Both read positions stay put while a crossfade runs; only the newest request survives.
+        if (std::abs (m.target - m.current) > 0.01f)
+        {
+            m.pending = m.target;
+            m.hasPending = true;
+        }
+
+        const auto* outgoing = lines.left.fadeOutgoing.data() + m.fadePosition;
+        const auto* incoming = lines.left.fadeIncoming.data() + m.fadePosition;
+        const auto previous = m.previousPosition;
+        const auto current = m.currentPosition;
+        const auto longest = std::max (previous.whole, current.whole);
+        forEachChannel (leftOut, rightOut, [&] (const float* samples, float* out) {
+            forEachReadGroup (firstIndex, steps, longest, [&] (int frame, int index, auto lanes) {
+                using Value = decltype (lanes);
+                const auto y = interpolateSamples<Value> (samples, previous, index, length) * loadSamples<Value> (outgoing + frame)
+                               + interpolateSamples<Value> (samples, current, index, length) * loadSamples<Value> (incoming + frame);
+                storeSamples (out + frame, y);
+            });
+        });
+
+        m.fadePosition += steps;
+        if (m.fadePosition >= lines.left.fadeLength)
+        {
+            m.fadePosition = -1;
+            if (m.hasPending)
+            {
+                m.hasPending = false;
+                lines.left.startCrossfade (m, m.pending);
+            }
+        }
+        return steps;
+    }
+
+    template <typename ChannelRead>
+    void forEachChannel (float* leftOut, float* rightOut, ChannelRead channelRead) const noexcept
+    {
+        channelRead (left, leftOut);
+        channelRead (right, rightOut);
+    }
+
+    /** Calls read (frame, writeIndex, Float4 {}) for four frames in a row whose oldest points, at
+        the longest delay read, lie after the start of the buffer, and read (frame, writeIndex,
+        float {}) for each other frame. The newest points never reach the end of the buffer: a
+        run is shorter than its shortest delay. */
+    template <typename Read>
+    void forEachReadGroup (int firstIndex, int n, int longest, Read read) const noexcept
+    {
+        for (int frame = 0; frame < n;)
+        {
+            const auto index = wrap (firstIndex + frame);
+            if (frame + 4 <= n && index - longest - 3 >= 0)
+            {
+                read (frame, index, Float4 (0.0f));
+                frame += 4;
+            }
+            else
+            {
+                read (frame, index, 0.0f);
+                ++frame;
+            }
+        }
     }
 
     struct

@@ -8,11 +8,15 @@ void SvfFilter::reset (double newSampleRate)
 {
     sampleRate = newSampleRate;
     state = State {};
+    coefficientsStale = true;
     update();
 }
 
 void SvfFilter::update()
 {
+    if (! coefficientsStale)
+        return;
+    coefficientsStale = false;
     constexpr double pi = 3.14159265358979323846;
     const auto g = (float) std::tan (pi * (double) cutoff / sampleRate);
     k = 1.0f / q;

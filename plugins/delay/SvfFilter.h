@@ -18,12 +18,21 @@ public:
     /** Clears both channels' state and recomputes the coefficients for the new rate. */
     void reset (double newSampleRate);
 
-    /** Recomputes the coefficients (one tangent): once per block, never per sample. */
+    /** Recomputes the coefficients (one tangent) if the cutoff, q or rate changed since they
+        were last computed: callable every block at no cost while nothing moves. */
     void update();
 
     void setType (Type newType) noexcept { type = newType; }
-    void setCutoff (float hertz) noexcept { cutoff = hertz; }
-    void setQ (float newQ) noexcept { q = newQ; }
+    void setCutoff (float hertz) noexcept
+    {
+        coefficientsStale = coefficientsStale || hertz != cutoff;
+        cutoff = hertz;
+    }
+    void setQ (float newQ) noexcept
+    {
+        coefficientsStale = coefficientsStale || newQ != q;
+        q = newQ;
+    }
     double getSampleRate() const noexcept { return sampleRate; }
 
     float processSample (int channel, float x) noexcept
@@ -67,5 +76,6 @@ private:
     float q = 0.70710677f;
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     float k = 0.0f;
+    bool coefficientsStale = true;
 };
 } // namespace kelm::plugins::kelmdelay

@@ -1,0 +1,81 @@
+#include "plugins/delay/Float4.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using kelm::plugins::kelmdelay::Float4;
+
+// The same bits, or both NaN: which NaN an operation returns is of no concern.
+bool sameFloat (float a, float b)
+{
+    std::uint32_t bitsA, bitsB;
+    std::memcpy (&bitsA, &a, sizeof a);
+    std::memcpy (&bitsB, &b, sizeof b);
+    return bitsA == bitsB || (std::isnan (a) && std::isnan (b));
+}
+
+// Four frames at once must give the very samples of one frame at a time, so every lane is
+// compared bit for bit with the float operation, NaN and infinities included.
+TEST (Float4, EachLaneMatchesFloatArithmeticBitForBit)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const float values[] = { 0.0f, -0.0f, 1.0f, -2.5f, 1e-40f, 3e38f, inf, -inf, nan, 0.1f };
+
+    for (const auto a : values)
+        for (const auto b : values)
+        {
+            // Each operand pair meets in both orders, and beside a lane of plain numbers.
+            const std::array<float, 4> xs { a, b, a, 0.5f }, ys { b, a, 2.0f, b };
+            const auto x = Float4::load (xs.data()), y = Float4::load (ys.data());
+            struct Case
+            {
+                const char* name;
+                Float4 lanes;
+                float (*expected) (float, float);
+            };
+            const Case cases[] = {
+                { "+", x + y, [] (float p, float q) { return p + q; } },
+                { "-", x - y, [] (float p, float q) { return p - q; } },
+                { "*", x * y, [] (float p, float q) { return p * q; } },
+                { "/", x / y, [] (float p, float q) { return p / q; } },
+                { "min", min (x, y), [] (float p, float q) { return std::min (p, q); } },
+                { "max", max (x, y), [] (float p, float q) { return std::max (p, q); } },
+                { "finiteOrZero", finiteOrZero (x), [] (float p, float) { return std::isfinite (p) ? p : 0.0f; } },
+            };
+            for (const auto& c : cases)
+            {
+                std::array<float, 4> got {};
+                c.lanes.store (got.data());
+                for (std::size_t lane = 0; lane < 4; ++lane)
+                    EXPECT_TRUE (sameFloat (got[lane], c.expected (xs[lane], ys[lane])))
+                        << c.name << " lane " << lane << ": " << xs[lane] << ", " << ys[lane];
+            }
+        }
+}
+
+TEST (Float4, SampleGroupsCoverEveryIndexOnceFourAtATimeFirst)
+{
+    for (int n = 0; n <= 9; ++n)
+    {
+        std::vector<int> visits ((std::size_t) n);
+        int wholeGroups = 0;
+        kelm::plugins::kelmdelay::forEachSampleGroup (n, [&] (int first, auto lanes) {
+            constexpr auto width = std::is_same_v<decltype (lanes), Float4> ? 4 : 1;
+            wholeGroups += width == 4;
+            for (int i = first; i < first + width; ++i)
+                ++visits[(std::size_t) i];
+        });
+        EXPECT_EQ (wholeGroups, n / 4) << n;
+        EXPECT_EQ (std::count (visits.begin(), visits.end(), 1), n) << n;
+    }
+}
+} // namespace
