@@ -1,4 +1,4 @@
-#include "plugins/delay/FloatPair.h"
+#include "plugins/delay/FloatLanes.h"
 #include "plugins/delay/Saturation.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Float4.h"
-#include "FloatPair.h"
+#include "FloatLanes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FloatPair.h"
+#include "FloatLanes.h"
 
 namespace kelm::plugins::kelmdelay
 {
