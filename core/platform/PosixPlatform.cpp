@@ -49,6 +49,14 @@ std::string appDataFolder()
     return {};
 }
 
+std::string appDataFolderFromEnvironment() { return appDataFolder(); }
+
+std::FILE* openTextFile (const std::string& path, bool append)
+{
+    // Not inherited by programs the host starts.
+    return std::fopen (path.c_str(), append ? "ae" : "we");
+}
+
 bool createFolder (const std::string& path)
 {
     mkdir (path.c_str(), 0755);

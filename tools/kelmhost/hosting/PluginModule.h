@@ -26,8 +26,8 @@ struct FactoryClass
     juce::String classIdHex() const;
 };
 
-/** A VST3 bundle's library, opened the way a Linux host opens it: ModuleEntry, then the
-    factory; ModuleExit and unloading on destruction. Shows what the module itself says,
+/** A VST3 bundle's library, opened the way a host opens it: ModuleEntry (InitDll on Windows),
+    then the factory; ModuleExit (ExitDll) and unloading on destruction. Shows what the module itself says,
     without JUCE's hosting in between. */
 class PluginModule
 {
