@@ -43,6 +43,13 @@ using namespace std::chrono_literals;
 
 constexpr auto product = "KelmDelay";
 
+#ifdef _WIN32
+// Wine's debug-help library names a function by its DWARF entry: scope and name, no parameters.
+constexpr auto blockedFrame = "kelm_test::holdUiFrozen +0x";
+#else
+constexpr auto blockedFrame = "kelm_test::holdUiFrozen(int) +0x";
+#endif
+
 bool startsWith (const std::string& text, const std::string& prefix) { return text.rfind (prefix, 0) == 0; }
 
 std::size_t countStartingWith (const Lines& lines, const std::string& prefix)
@@ -269,7 +276,7 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
             listing += line->message + "\n";
         EXPECT_GE (frames, 1);
         EXPECT_LE (frames, 40);
-        if (listing.find ("kelm_test::holdUiFrozen(int) +0x") != std::string::npos)
+        if (listing.find (blockedFrame) != std::string::npos)
             uiListing = listing;
     }
     auto expected = threadsDuringFreeze;
@@ -308,10 +315,18 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
 
 TEST_F (WatchdogFixture, ReportsOfOneLongFreezeKeepTheirSpacing)
 {
+#ifdef _WIN32
+    // Under Wine a report takes seconds (symbols are read from DWARF, the minidump is slow), and
+    // the spacing counts from the start of one report to the start of the next.
+    constexpr std::int64_t spacing = 6000;
+    constexpr int frozenMs = 9000;
+#else
     constexpr std::int64_t spacing = 1500;
+    constexpr int frozenMs = 3600;
+#endif
     startProcessor ({ 50, 300, spacing });
     {
-        FrozenHost host (true, 3600);
+        FrozenHost host (true, frozenMs);
     }
     logger.processorDestroyed();
 

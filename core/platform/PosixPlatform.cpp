@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "Demangle.h"
 #include "ElfCoreWriter.h"
 #include "ThreadStopper.h"
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 
-#include <cxxabi.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -27,15 +27,6 @@ namespace
     bool isUsableFolder (const char* path)
     {
         return path != nullptr && path[0] == '/' && std::strlen (path) < 4096;
-    }
-
-    std::string demangle (const char* name)
-    {
-        int status = 0;
-        auto* readable = abi::__cxa_demangle (name, nullptr, nullptr, &status);
-        std::string result (status == 0 && readable != nullptr ? readable : name);
-        std::free (readable);
-        return result;
     }
 } // namespace
 

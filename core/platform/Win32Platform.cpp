@@ -1,9 +1,8 @@
 #include "Platform.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "Demangle.h"
 
-#include <cxxabi.h>
+#include <cstring>
 
 // windows.h first: the others build on its types.
 #include <windows.h>
@@ -39,16 +38,6 @@ namespace
             return {};
         std::string result ((std::size_t) size - 1, '\0');
         WideCharToMultiByte (CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-        return result;
-    }
-
-    // GCC's symbols carry the Itanium C++ names, which the debug-help library leaves mangled.
-    std::string demangle (const char* name)
-    {
-        int status = 0;
-        auto* readable = abi::__cxa_demangle (name, nullptr, nullptr, &status);
-        std::string result (status == 0 && readable != nullptr ? readable : name);
-        std::free (readable);
         return result;
     }
 
@@ -193,6 +182,7 @@ FrameSymbol symbolise (std::uint64_t address, bool isReturnAddress)
     DWORD64 displacement = 0;
     if (SymFromAddr (symbolProcess(), lookup, &displacement, symbol))
     {
+        // GCC's names are mangled the Itanium way, which the debug-help library leaves as it is.
         result.symbol = demangle (symbol->Name);
         result.offset = address - symbol->Address;
     }

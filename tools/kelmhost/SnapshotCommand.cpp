@@ -83,10 +83,11 @@ int SnapshotCommand::run (const juce::StringArray& arguments)
     const auto image = capture.capture (*editor);
     editor.reset();
 
-    juce::FileOutputStream stream (file.getFile());
-    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
-        throw HostError ("cannot write '" + file.getTarget().getFullPathName().toStdString() + "'");
-    stream.flush();
+    {
+        juce::FileOutputStream stream (file.getFile());
+        if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+            throw HostError ("cannot write '" + file.getTarget().getFullPathName().toStdString() + "'");
+    } // closed first: Windows does not move an open file into place
     file.commit();
 
     std::cout << "Wrote " << image.getWidth() << " x " << image.getHeight() << " pixels of "

@@ -45,9 +45,15 @@ namespace
 
 juce::String FactoryClass::classIdHex() const
 {
+    // The SDK writes an ID the same on every system; in memory Windows keeps COM's GUID layout.
+    Steinberg::TUID memory {};
+    std::memcpy (memory, classId.data(), classId.size());
+    char text[33] {};
+    Steinberg::FUID::fromTUID (memory).toString (text);
+
     juce::StringArray groups;
-    for (size_t group = 0; group < classId.size(); group += 4)
-        groups.add (juce::String::toHexString (classId.data() + group, 4, 0).toUpperCase());
+    for (int group = 0; group < 32; group += 8)
+        groups.add (juce::String (text + group, 8));
     return groups.joinIntoString (" ");
 }
 

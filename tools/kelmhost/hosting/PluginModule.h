@@ -22,7 +22,8 @@ struct FactoryClass
     juce::String subCategories;
     std::array<std::uint8_t, 16> classId {};
 
-    /** The 16 bytes in memory order, as four groups of eight hex digits. */
+    /** The ID as the VST3 SDK writes it, the same on every system: four groups of eight hex
+        digits. (In memory, Windows modules keep the first half in COM's GUID layout.) */
     juce::String classIdHex() const;
 };
 
