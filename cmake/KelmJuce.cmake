@@ -14,10 +14,18 @@ set(KELM_JUCE_CONFIG
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
 # Debian builds JUCE against the system's image, compression and audio codec libraries (the
-# audio codecs are needed by whatever reads or writes audio files, such as kelmhost).
+# audio codecs are needed by whatever reads or writes audio files, such as kelmhost). For
+# Windows, scripts/windows.sh provides static image libraries and no FLAC or Ogg codecs.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(KELM_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
-    libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
+if(WIN32)
+    # Static libraries only, so no DLL has to travel with the plug-in.
+    set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+    pkg_check_modules(KELM_SYSTEM_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+    list(APPEND KELM_JUCE_CONFIG JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+else()
+    pkg_check_modules(KELM_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+        libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
+endif()
 
 # The drop and inner shadows of the widgets come from the vendored melatonin_blur module.
 juce_add_module("${CMAKE_SOURCE_DIR}/third_party/melatonin_blur")

@@ -66,7 +66,7 @@ void DiagnosticLogger::nameLogAfter (const std::string& processorName)
 
 void DiagnosticLogger::openLogFile()
 {
-    const auto appData = platform::appDataFolder();
+    const auto appData = platform::appDataFolderFromEnvironment();
     if (appData.empty())
         return;
 
@@ -79,7 +79,7 @@ void DiagnosticLogger::openLogFile()
 
     logFilePath = folder + separator + productName + "-" + std::to_string (platform::processId()) + ".log";
     diagFolder = folder;
-    file = std::fopen (logFilePath.c_str(), "ae");
+    file = platform::openTextFile (logFilePath, true);
     writeLine ("=== session start ===");
 }
 
@@ -97,7 +97,7 @@ void DiagnosticLogger::writeLine (const char* text)
     if (std::ftell (file) > maxLogBytes)
     {
         std::fclose (file);
-        file = std::fopen (logFilePath.c_str(), "we");
+        file = platform::openTextFile (logFilePath, false);
     }
 }
 

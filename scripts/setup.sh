@@ -16,6 +16,8 @@ packages=(
     ladspa-sdk libasound2-dev libxcomposite-dev libfontconfig1-dev
     # The peer of the benchmark against another delay.
     calf-plugins liblilv-dev
+    # The Windows build (scripts/windows.sh) and its runs under Wine (scripts/wine-tests.sh).
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev python3
 )
 
 missing=()
@@ -23,9 +25,26 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+# The Windows build compiles libpng and libjpeg from Debian's source packages (apt-get source),
+# which needs the source entries beside the binary ones.
+update_index=false
+if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    else
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+            "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    fi
+    update_index=true
+fi
+
+if [ ${#missing[@]} -gt 0 ] || $update_index; then
     "${sudo_cmd[@]}" apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

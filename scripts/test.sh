@@ -15,5 +15,10 @@ cmake --build "$build" -j"$(nproc)"
 # The standard VST3 validators on the freshly built bundle; any failure stops here.
 "$root/scripts/validate.sh" "$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3"
 
+# The same code cross-built for Windows: its tests and kelmhost.exe under Wine, checked against
+# the Linux build above. Wine opens windows, so it gets a private virtual display as well.
+"$root/scripts/windows.sh"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/wine-tests.sh"
+
 # GUI code needs a display; a private virtual one keeps tests independent of the desktop.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -6,8 +6,6 @@
 #include <fstream>
 #include <thread>
 
-#include <unistd.h>
-
 // Each test runs in a process of its own (see DiagnosticsSandbox).
 namespace
 {
@@ -26,7 +24,7 @@ TEST (DiagnosticLog, AppendsTimeStampedLinesOfEachWritingThread)
     logger.log ("first %d", 1);
     unsigned long otherThread = 0;
     std::thread ([&] {
-        otherThread = gettid();
+        otherThread = DiagnosticsSandbox::currentThreadId();
         logger.log ("from %s", "another thread");
     }).join();
 
@@ -40,7 +38,7 @@ TEST (DiagnosticLog, AppendsTimeStampedLinesOfEachWritingThread)
     const auto lines = sandbox.logLines ("KelmDelay");
     EXPECT_EQ (lines[1].message, "=== session start ===");
     EXPECT_EQ (lines[2].message, "first 1");
-    EXPECT_EQ (lines[2].thread, (unsigned long) gettid());
+    EXPECT_EQ (lines[2].thread, DiagnosticsSandbox::currentThreadId());
     EXPECT_EQ (lines[3].message, "from another thread");
     EXPECT_EQ (lines[3].thread, otherThread);
     EXPECT_LE (lines[2].timeMs, lines[3].timeMs);

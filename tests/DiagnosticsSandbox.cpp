@@ -6,7 +6,11 @@
 #include <fstream>
 #include <regex>
 
-#include <unistd.h>
+#ifdef _WIN32
+ #include <windows.h>
+#else
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -19,11 +23,30 @@ const std::regex& lineFormat()
 
 DiagnosticsSandbox::DiagnosticsSandbox()
 {
-    folder = std::filesystem::temp_directory_path() / ("kelm-diag-test-" + std::to_string (getpid()));
+    folder = std::filesystem::temp_directory_path() / ("kelm-diag-test-" + std::to_string (processId()));
     std::filesystem::remove_all (folder);
     std::filesystem::create_directories (folder);
-    setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+    useAppDataFolder (folder);
 }
+
+// Read back through the system, not through the code under test.
+#ifdef _WIN32
+void DiagnosticsSandbox::useAppDataFolder (const std::filesystem::path& path)
+{
+    SetEnvironmentVariableA ("APPDATA", path.string().c_str());
+}
+
+unsigned long DiagnosticsSandbox::processId() { return GetCurrentProcessId(); }
+unsigned long DiagnosticsSandbox::currentThreadId() { return GetCurrentThreadId(); }
+#else
+void DiagnosticsSandbox::useAppDataFolder (const std::filesystem::path& path)
+{
+    setenv ("XDG_CONFIG_HOME", path.c_str(), 1);
+}
+
+unsigned long DiagnosticsSandbox::processId() { return (unsigned long) getpid(); }
+unsigned long DiagnosticsSandbox::currentThreadId() { return (unsigned long) gettid(); }
+#endif
 
 DiagnosticsSandbox::~DiagnosticsSandbox()
 {
@@ -36,7 +59,7 @@ DiagnosticsSandbox::~DiagnosticsSandbox()
 
 std::filesystem::path DiagnosticsSandbox::logPath (const std::string& product) const
 {
-    return diagFolder() / (product + "-" + std::to_string (getpid()) + ".log");
+    return diagFolder() / (product + "-" + std::to_string (processId()) + ".log");
 }
 
 std::vector<std::string> DiagnosticsSandbox::rawLines (const std::string& product) const

@@ -19,9 +19,16 @@ public:
         std::string message;
     };
 
-    /** Points $XDG_CONFIG_HOME at a fresh temporary folder. */
+    /** Points the application-data folder ($XDG_CONFIG_HOME, %APPDATA% on Windows) at a fresh
+        temporary folder. */
     DiagnosticsSandbox();
     ~DiagnosticsSandbox();
+
+    /** Points the application-data folder at the path for the rest of the process. */
+    static void useAppDataFolder (const std::filesystem::path& path);
+
+    static unsigned long processId();
+    static unsigned long currentThreadId();
 
     std::filesystem::path root() const { return folder; }
     std::filesystem::path diagFolder() const { return folder / "Kelm Audio" / "diag"; }

@@ -12,7 +12,15 @@
 #include <set>
 #include <thread>
 
-#include <unistd.h>
+#ifdef _WIN32
+ #include <cstring>
+ #include <fstream>
+
+ #include <windows.h>
+
+ #include <dbghelp.h>
+ #include <tlhelp32.h>
+#endif
 
 // Outside the anonymous namespace and never inlined, so the stack listing and gdb can name it.
 namespace kelm_test
@@ -35,6 +43,13 @@ using namespace std::chrono_literals;
 
 constexpr auto product = "KelmDelay";
 
+#ifdef _WIN32
+// Wine's debug-help library names a function by its DWARF entry: scope and name, no parameters.
+constexpr auto blockedFrame = "kelm_test::holdUiFrozen +0x";
+#else
+constexpr auto blockedFrame = "kelm_test::holdUiFrozen(int) +0x";
+#endif
+
 bool startsWith (const std::string& text, const std::string& prefix) { return text.rfind (prefix, 0) == 0; }
 
 std::size_t countStartingWith (const Lines& lines, const std::string& prefix)
@@ -43,6 +58,53 @@ std::size_t countStartingWith (const Lines& lines, const std::string& prefix)
                                         [&] (const auto& line) { return startsWith (line.message, prefix); });
 }
 
+#ifdef _WIN32
+std::set<unsigned long> threadsOfThisProcess()
+{
+    std::set<unsigned long> threads;
+    const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry {};
+    entry.dwSize = sizeof (entry);
+    for (auto found = Thread32First (snapshot, &entry); found; found = Thread32Next (snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            threads.insert (entry.th32ThreadID);
+    CloseHandle (snapshot);
+    return threads;
+}
+
+/** The IDs in a minidump's thread list; empty if the file is not a minidump. */
+std::set<unsigned long> threadsInMinidump (const std::filesystem::path& dump)
+{
+    std::ifstream stream (dump, std::ios::binary);
+    const std::string bytes ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
+    const auto read = [&bytes] (auto& value, std::size_t at) {
+        if (at + sizeof (value) <= bytes.size())
+            std::memcpy (&value, bytes.data() + at, sizeof (value));
+    };
+
+    std::set<unsigned long> threads;
+    if (bytes.compare (0, 4, "MDMP") != 0)
+        return threads;
+    MINIDUMP_HEADER header {};
+    read (header, 0);
+    for (ULONG32 index = 0; index < header.NumberOfStreams; ++index)
+    {
+        MINIDUMP_DIRECTORY directory {};
+        read (directory, header.StreamDirectoryRva + index * sizeof (directory));
+        if (directory.StreamType != ThreadListStream)
+            continue;
+        ULONG32 count = 0;
+        read (count, directory.Location.Rva);
+        for (ULONG32 thread = 0; thread < count; ++thread)
+        {
+            MINIDUMP_THREAD entry {};
+            read (entry, directory.Location.Rva + sizeof (count) + thread * sizeof (entry));
+            threads.insert (entry.ThreadId);
+        }
+    }
+    return threads;
+}
+#else
 std::set<unsigned long> threadsOfThisProcess()
 {
     std::set<unsigned long> threads;
@@ -63,6 +125,7 @@ std::string runGdbOn (const std::filesystem::path& dump)
         output += chunk.data();
     return output;
 }
+#endif
 
 /** A stand-in host: a message thread that beats while an editor is open and then hangs, and
     an audio thread that beats every few milliseconds. */
@@ -213,7 +276,7 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
             listing += line->message + "\n";
         EXPECT_GE (frames, 1);
         EXPECT_LE (frames, 40);
-        if (listing.find ("kelm_test::holdUiFrozen(int) +0x") != std::string::npos)
+        if (listing.find (blockedFrame) != std::string::npos)
             uiListing = listing;
     }
     auto expected = threadsDuringFreeze;
@@ -226,11 +289,17 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
     ASSERT_NE (dumpLine, lines.end());
     const std::filesystem::path dump = dumpLine->message.substr (10);
     EXPECT_EQ (dump.parent_path(), sandbox.diagFolder());
-    EXPECT_TRUE (startsWith (dump.filename().string(), "freeze-KelmDelay-" + std::to_string (getpid()) + "-"));
+    EXPECT_TRUE (startsWith (dump.filename().string(), "freeze-KelmDelay-" + std::to_string (DiagnosticsSandbox::processId()) + "-"));
     EXPECT_EQ (dump.extension(), ".dmp");
     ASSERT_TRUE (std::filesystem::exists (dump));
     EXPECT_EQ ((dumpLine + 1)->message, "!!! Freeze-Daten geschrieben");
 
+#ifdef _WIN32
+    // A real minidump, holding every thread the listing showed.
+    const auto dumped = threadsInMinidump (dump);
+    for (const auto thread : listed)
+        EXPECT_EQ (dumped.count (thread), 1u) << "not in the dump: " << thread;
+#else
     // The blocked thread's backtrace runs from the C library's sleep, which gdb only names when
     // the dump let it find the loaded libraries, up to the function that blocks.
     const auto backtraces = runGdbOn (dump);
@@ -241,14 +310,23 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
     EXPECT_NE (backtraces.substr (threadStart, blocked - threadStart).find ("nanosleep"), std::string::npos)
         << backtraces;
     EXPECT_EQ (backtraces.find ("warning:"), std::string::npos) << backtraces;
+#endif
 }
 
 TEST_F (WatchdogFixture, ReportsOfOneLongFreezeKeepTheirSpacing)
 {
+#ifdef _WIN32
+    // Under Wine a report takes seconds (symbols are read from DWARF, the minidump is slow), and
+    // the spacing counts from the start of one report to the start of the next.
+    constexpr std::int64_t spacing = 6000;
+    constexpr int frozenMs = 9000;
+#else
     constexpr std::int64_t spacing = 1500;
+    constexpr int frozenMs = 3600;
+#endif
     startProcessor ({ 50, 300, spacing });
     {
-        FrozenHost host (true, 3600);
+        FrozenHost host (true, frozenMs);
     }
     logger.processorDestroyed();
 

@@ -63,7 +63,7 @@ TEST (ProcessorDiagnostics, AnUnusableFolderWritesNothingAndThePluginWorks)
     DiagnosticsSandbox sandbox;
     const auto notAFolder = sandbox.root() / "config-is-a-file";
     std::ofstream (notAFolder) << "x";
-    setenv ("XDG_CONFIG_HOME", notAFolder.c_str(), 1);
+    DiagnosticsSandbox::useAppDataFolder (notAFolder);
 
     HalvingProcessor processor ("KelmDelay", "1.0.0");
     juce::AudioBuffer<float> buffer (2, 64);

@@ -1,6 +1,9 @@
-#include "hosting/LenientXErrors.h"
-
 #include <juce_events/juce_events.h>
+
+// X servers without a window manager report harmless errors that would end the process.
+#if JUCE_LINUX
+ #include "hosting/LenientXErrors.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,8 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     const juce::ScopedJuceInitialiser_GUI juce;
+#if JUCE_LINUX
     kelm::hosting::installLenientXErrorHandler();
+#endif
     return RUN_ALL_TESTS();
 }

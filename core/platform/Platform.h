@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,17 @@ namespace kelm::core::platform
 {
 using ThreadId = unsigned long;
 
-/** The per-user application-data folder (the presets live under it too); empty when there
-    is no usable one. */
+/** The per-user application-data folder as the system's shell names it, for the user's files
+    (presets, window size); empty when there is none. */
 std::string appDataFolder();
+
+/** The same folder as the environment names it, for the diagnostic log and dumps, which must not
+    depend on the shell; empty when there is no usable one. */
+std::string appDataFolderFromEnvironment();
+
+/** Opens a text file for appending or for writing anew; null on failure. Lines end as the
+    system's own text files do. */
+std::FILE* openTextFile (const std::string& path, bool append);
 
 /** Creates one folder level; an existing folder is fine. Returns whether the folder exists. */
 bool createFolder (const std::string& path);

@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "Demangle.h"
 #include "ElfCoreWriter.h"
 #include "ThreadStopper.h"
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 
-#include <cxxabi.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -28,15 +28,6 @@ namespace
     {
         return path != nullptr && path[0] == '/' && std::strlen (path) < 4096;
     }
-
-    std::string demangle (const char* name)
-    {
-        int status = 0;
-        auto* readable = abi::__cxa_demangle (name, nullptr, nullptr, &status);
-        std::string result (status == 0 && readable != nullptr ? readable : name);
-        std::free (readable);
-        return result;
-    }
 } // namespace
 
 std::string appDataFolder()
@@ -47,6 +38,14 @@ std::string appDataFolder()
     if (const auto* home = std::getenv ("HOME"); isUsableFolder (home))
         return std::string (home) + "/.config";
     return {};
+}
+
+std::string appDataFolderFromEnvironment() { return appDataFolder(); }
+
+std::FILE* openTextFile (const std::string& path, bool append)
+{
+    // Not inherited by programs the host starts.
+    return std::fopen (path.c_str(), append ? "ae" : "we");
 }
 
 bool createFolder (const std::string& path)

@@ -6,12 +6,16 @@
 #include "hosting/HostedPlugin.h"
 #include "hosting/MessageLoop.h"
 #include "hosting/OutputFile.h"
-#include "hosting/ScopedConfigHome.h"
 #include "hosting/WindowCapture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#if ! JUCE_WINDOWS
+ #include "hosting/ScopedConfigHome.h"
+#endif
+
 #include <iostream>
+#include <thread>
 
 namespace kelm::kelmhost
 {
@@ -32,16 +36,26 @@ namespace
             throw HostError ("--scale takes " + scales.joinIntoString (", ").toStdString() + ", not '" + text.toStdString() + "'");
         return text.getFloatValue();
     }
+
+    /** Keeps the message thread from serving anything, as a hung host does; the plug-in's freeze
+        watchdog then reports. Never inlined, so the report's stack listing names it. */
+    [[gnu::noinline]] void holdMessageThread (int seconds)
+    {
+        std::this_thread::sleep_for (std::chrono::seconds (seconds));
+        asm volatile ("" ::: "memory"); // keeps the frame: nothing to tail-call away
+    }
 } // namespace
 
 int SnapshotCommand::run (const juce::StringArray& arguments)
 {
     const CommandLine line (arguments, { "BUNDLE" },
-                            { { "--out", true }, { "--scale", true }, { "--preset", true }, { "--set", true } });
+                            { { "--out", true }, { "--scale", true }, { "--preset", true }, { "--set", true },
+                              { "--freeze", true } });
     if (! line.has ("--out"))
         throw HostError ("snapshot needs --out FILE.png");
 
     const auto scale = scaleFrom (line);
+    const auto freezeSeconds = line.integer ("--freeze", 0, 0, 600);
     const PluginSettings settings (line);
     OutputFile file (CommandLine::file (line.text ("--out")));
     const WindowCapture capture;
@@ -50,8 +64,11 @@ int SnapshotCommand::run (const juce::StringArray& arguments)
     settings.applyTo (plugin);
 
     // Presets are read from the user's folder above; the editor then opens at its own base size
-    // and does not remember the snapshot's window as the size the user last chose.
+    // and does not remember the snapshot's window as the size the user last chose. The Windows
+    // shell's folder cannot be moved for one process, so there the user's own size applies.
+#if ! JUCE_WINDOWS
     const ScopedConfigHome privateSettings;
+#endif
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.getInstance().createEditorIfNeeded());
     if (editor == nullptr)
         throw HostError (plugin.getInstance().getName().toStdString() + " has no editor");
@@ -61,14 +78,16 @@ int SnapshotCommand::run (const juce::StringArray& arguments)
     editor->addToDesktop (0);
     editor->setVisible (true);
     serveMessages (settleTime);
+    holdMessageThread (freezeSeconds);
 
     const auto image = capture.capture (*editor);
     editor.reset();
 
-    juce::FileOutputStream stream (file.getFile());
-    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
-        throw HostError ("cannot write '" + file.getTarget().getFullPathName().toStdString() + "'");
-    stream.flush();
+    {
+        juce::FileOutputStream stream (file.getFile());
+        if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+            throw HostError ("cannot write '" + file.getTarget().getFullPathName().toStdString() + "'");
+    } // closed first: Windows does not move an open file into place
     file.commit();
 
     std::cout << "Wrote " << image.getWidth() << " x " << image.getHeight() << " pixels of "

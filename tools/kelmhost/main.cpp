@@ -3,9 +3,13 @@
 #include "RenderCommand.h"
 #include "SnapshotCommand.h"
 #include "StateCommand.h"
-#include "hosting/LenientXErrors.h"
 
 #include <juce_events/juce_events.h>
+
+// X servers without a window manager report harmless errors that would end the process.
+#if JUCE_LINUX
+ #include "hosting/LenientXErrors.h"
+#endif
 
 #include <iostream>
 
@@ -30,7 +34,9 @@ const Command commands[] = {
       "state BUNDLE --save FILE [--preset NAME] [--set ID=VALUE]...\n"
       "  kelmhost state BUNDLE --load FILE",
       kelm::kelmhost::StateCommand::run },
-    { "snapshot", "snapshot BUNDLE --out FILE.png [--scale 1|1.25|1.5|2] [--preset NAME] [--set ID=VALUE]...",
+    { "snapshot",
+      "snapshot BUNDLE --out FILE.png [--scale 1|1.25|1.5|2] [--preset NAME] [--set ID=VALUE]...\n"
+      "                [--freeze SECONDS]",
       kelm::kelmhost::SnapshotCommand::run },
 };
 
@@ -63,7 +69,9 @@ int main (int argc, char* argv[])
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+#if JUCE_LINUX
     kelm::hosting::installLenientXErrorHandler();
+#endif
 
     try
     {

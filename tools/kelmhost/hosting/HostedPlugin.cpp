@@ -2,6 +2,7 @@
 
 #include "HostError.h"
 #include "ParameterText.h"
+#include "PluginModule.h"
 
 namespace kelm::hosting
 {
@@ -34,7 +35,12 @@ HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blo
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
+    // JUCE 7's VST3 hosting on Windows loads a bundle only by the library inside it.
+#if JUCE_WINDOWS
+    format.findAllTypesForFile (descriptions, PluginModule::libraryInBundle (bundle).getFullPathName());
+#else
     format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+#endif
 
     if (descriptions.isEmpty())
         throw HostError ("'" + bundle.getFullPathName().toStdString() + "' holds no VST3 plug-in");

@@ -5,7 +5,9 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
 
-#include <sys/utsname.h>
+#if ! JUCE_WINDOWS
+ #include <sys/utsname.h>
+#endif
 
 namespace kelm::hosting
 {
@@ -15,6 +17,26 @@ namespace
     using ModuleExitFunction = bool (*)();
     using GetFactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*) ();
 
+#if JUCE_WINDOWS
+    // A Windows host calls InitDll, when the module has one, after loading it, and ExitDll
+    // before unloading it.
+    bool enterModule (juce::DynamicLibrary& library)
+    {
+        const auto initDll = reinterpret_cast<ModuleExitFunction> (library.getFunction ("InitDll"));
+        return initDll == nullptr || initDll();
+    }
+
+    constexpr auto exitFunctionName = "ExitDll";
+#else
+    bool enterModule (juce::DynamicLibrary& library)
+    {
+        const auto moduleEntry = reinterpret_cast<ModuleEntryFunction> (library.getFunction ("ModuleEntry"));
+        return moduleEntry != nullptr && moduleEntry (library.getNativeHandle());
+    }
+
+    constexpr auto exitFunctionName = "ModuleExit";
+#endif
+
     juce::String classTextToString (const Steinberg::char8* text, size_t size)
     {
         return juce::String::fromUTF8 (text, (int) strnlen (text, size));
@@ -23,19 +45,30 @@ namespace
 
 juce::String FactoryClass::classIdHex() const
 {
+    // The SDK writes an ID the same on every system; in memory Windows keeps COM's GUID layout.
+    Steinberg::TUID memory {};
+    std::memcpy (memory, classId.data(), classId.size());
+    char text[33] {};
+    Steinberg::FUID::fromTUID (memory).toString (text);
+
     juce::StringArray groups;
-    for (size_t group = 0; group < classId.size(); group += 4)
-        groups.add (juce::String::toHexString (classId.data() + group, 4, 0).toUpperCase());
+    for (int group = 0; group < 32; group += 8)
+        groups.add (juce::String (text + group, 8));
     return groups.joinIntoString (" ");
 }
 
 juce::File PluginModule::libraryInBundle (const juce::File& bundle)
 {
+    // The VST3 bundle layout: one folder per architecture and system inside Contents.
+#if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#else
     utsname machine {};
     uname (&machine);
     return bundle.getChildFile ("Contents")
         .getChildFile (juce::String (machine.machine) + "-linux")
         .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+#endif
 }
 
 PluginModule::PluginModule (const juce::File& bundle)
@@ -48,10 +81,9 @@ PluginModule::PluginModule (const juce::File& bundle)
     if (! library.open (libraryFile.getFullPathName()))
         throw HostError ("cannot load '" + libraryFile.getFullPathName().toStdString() + "'");
 
-    auto moduleEntry = reinterpret_cast<ModuleEntryFunction> (library.getFunction ("ModuleEntry"));
     auto getFactory = reinterpret_cast<GetFactoryFunction> (library.getFunction ("GetPluginFactory"));
 
-    if (moduleEntry == nullptr || getFactory == nullptr || ! moduleEntry (library.getNativeHandle()))
+    if (getFactory == nullptr || ! enterModule (library))
     {
         library.close();
         throw HostError ("'" + bundle.getFullPathName().toStdString() + "' is not a VST3 module");
@@ -60,7 +92,7 @@ PluginModule::PluginModule (const juce::File& bundle)
     factory = getFactory();
     if (factory == nullptr)
     {
-        if (auto moduleExit = reinterpret_cast<ModuleExitFunction> (library.getFunction ("ModuleExit")))
+        if (auto moduleExit = reinterpret_cast<ModuleExitFunction> (library.getFunction (exitFunctionName)))
             moduleExit();
         library.close();
         throw HostError ("'" + bundle.getFullPathName().toStdString() + "' returned no factory");
@@ -70,7 +102,7 @@ PluginModule::PluginModule (const juce::File& bundle)
 PluginModule::~PluginModule()
 {
     factory->release();
-    if (auto moduleExit = reinterpret_cast<ModuleExitFunction> (library.getFunction ("ModuleExit")))
+    if (auto moduleExit = reinterpret_cast<ModuleExitFunction> (library.getFunction (exitFunctionName)))
         moduleExit();
     library.close();
 }

@@ -22,12 +22,13 @@ struct FactoryClass
     juce::String subCategories;
     std::array<std::uint8_t, 16> classId {};
 
-    /** The 16 bytes in memory order, as four groups of eight hex digits. */
+    /** The ID as the VST3 SDK writes it, the same on every system: four groups of eight hex
+        digits. (In memory, Windows modules keep the first half in COM's GUID layout.) */
     juce::String classIdHex() const;
 };
 
-/** A VST3 bundle's library, opened the way a Linux host opens it: ModuleEntry, then the
-    factory; ModuleExit and unloading on destruction. Shows what the module itself says,
+/** A VST3 bundle's library, opened the way a host opens it: ModuleEntry (InitDll on Windows),
+    then the factory; ModuleExit (ExitDll) and unloading on destruction. Shows what the module itself says,
     without JUCE's hosting in between. */
 class PluginModule
 {

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Runs the Windows build under Wine: its tests, then kelmhost.exe on the Windows bundle checked
+# against the Linux build (same classes, same sound, states that travel both ways, the freeze
+# report and the editor). Needs both builds (scripts/windows.sh and build/) and an X display;
+# scripts/test.sh runs it under a private virtual one.
+set -euo pipefail
+source "$(dirname "$0")/prepare.sh"
+
+windows_build="${KELM_WINDOWS_BUILD_DIR:-$root/build-windows}"
+bundle_path=plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3
+windows_bundle="$windows_build/$bundle_path"
+windows_kelmhost="$windows_build/tools/kelmhost/kelmhost.exe"
+linux_bundle="$build/$bundle_path"
+linux_kelmhost="$build/tools/kelmhost/kelmhost"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "wine-tests.sh needs an X display (run it under xvfb-run)" >&2
+    exit 2
+fi
+
+# A private Wine prefix per run, copied from a template that wineboot makes once per Wine version
+# (wineboot takes about half a minute, the copy about a second).
+template="${XDG_CACHE_HOME:-$HOME/.cache}/kelmdelay/wine-prefix-$(dpkg-query -W -f='${Version}' wine64)"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$template/.complete" ]; then
+    rm -rf "$template"
+    WINEPREFIX="$template" wineboot --init >/dev/null 2>&1
+    WINEPREFIX="$template" wineserver --wait
+    touch "$template/.complete"
+fi
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix"
+cp -a "$template" "$WINEPREFIX"
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# The prefix's own user folder, where the plug-in writes its files under Wine.
+appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
+
+windows_path() { echo "Z:${1//\//\\}"; }
+wine_kelmhost() { wine "$windows_kelmhost" "$@" | tr -d '\r'; }
+
+# A window-opening run starts with a fresh wineserver, so nothing of an earlier run lingers.
+fresh_wineserver() { wineserver -k 2>/dev/null || true; }
+
+passed=0
+failed=0
+check() {
+    local name=$1
+    shift
+    if "$@"; then
+        echo "PASS $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name"
+        failed=$((failed + 1))
+    fi
+}
+
+echo "== Windows tests under Wine"
+fresh_wineserver
+ctest --test-dir "$windows_build" --output-on-failure -j"$(nproc)"
+
+echo "== kelmhost.exe under Wine against the Linux build"
+settings=(--set time=180 --set feedback=70 --set tone=4000 --set pingpong=on --set mix=50)
+
+classes_match() {
+    # The bundle's path differs; the classes and the parameters must not.
+    local windows
+    windows=$(wine_kelmhost info "$(windows_path "$windows_bundle")" | tail -n +2)
+    diff <(echo "$windows") <("$linux_kelmhost" info "$linux_bundle" | tail -n +2) &&
+        [ "$(grep -c ' Class  *KelmDelay ' <<<"$windows")" -eq 3 ]
+}
+check "info lists the same classes and parameters" classes_match
+
+# Both renders of the same settings, sample by sample.
+renders_match() {
+    local options=(--impulse --seconds 2 --sr 48000 --bpm 120 "${settings[@]}")
+    wine_kelmhost render "$(windows_path "$windows_bundle")" --out "$(windows_path "$work/windows.wav")" \
+        "${options[@]}" >/dev/null &&
+        "$linux_kelmhost" render "$linux_bundle" --out "$work/linux.wav" "${options[@]}" >/dev/null &&
+        python3 "$root/scripts/output-checks.py" same-sound "$work/windows.wav" "$work/linux.wav"
+}
+check "render gives the Linux build's output" renders_match
+
+# A state saved by one system restores to the same values on the other.
+state_travels() {
+    local from=$1
+    wine_kelmhost state "$(windows_path "$windows_bundle")" --save "$(windows_path "$work/windows.state")" \
+        "${settings[@]}" >/dev/null &&
+        "$linux_kelmhost" state "$linux_bundle" --save "$work/linux.state" "${settings[@]}" >/dev/null || return 1
+    local restored_here restored_there
+    if [ "$from" = windows ]; then
+        restored_here=$(wine_kelmhost state "$(windows_path "$windows_bundle")" --load "$(windows_path "$work/windows.state")" | tail -n +2)
+        restored_there=$("$linux_kelmhost" state "$linux_bundle" --load "$work/windows.state" | tail -n +2)
+    else
+        restored_here=$("$linux_kelmhost" state "$linux_bundle" --load "$work/linux.state" | tail -n +2)
+        restored_there=$(wine_kelmhost state "$(windows_path "$windows_bundle")" --load "$(windows_path "$work/linux.state")" | tail -n +2)
+    fi
+    [ -n "$restored_here" ] && [ "$restored_here" = "$restored_there" ] && grep -q "180 ms" <<<"$restored_there"
+}
+check "a state saved on Windows restores on Linux" state_travels windows
+check "a state saved on Linux restores on Windows" state_travels linux
+
+# The editor held frozen for longer than the watchdog allows: one German report with stack
+# listings that name our functions, and a minidump. The hold outlasts the report's first
+# reading of the symbols, which takes seconds under Wine. Wine names functions from their DWARF
+# entries, without parameter lists; JUCE is built without them and stays unnamed.
+freeze_is_reported() {
+    fresh_wineserver
+    wine_kelmhost snapshot "$(windows_path "$windows_bundle")" --out "$(windows_path "$work/frozen.png")" \
+        --freeze 15 >/dev/null || return 1
+    # The earlier runs left logs of their own beside it; this one is the newest.
+    local log
+    log=$(ls -t "$appdata/Kelm Audio/diag/"KelmDelay-*.log | head -n 1)
+    local text
+    text=$(tr -d '\r' <"$log")
+    [ "$(grep -c $'\r$' "$log")" -eq "$(wc -l <"$log")" ] || { echo "log lines do not end in CR LF"; return 1; }
+    grep -q "!!! FREEZE DETECTED: UI-Thread seit [0-9]* ms ohne Herzschlag (Audio vor [0-9]* ms, Editoren 1)" <<<"$text" &&
+        grep -q -- "--- Stack Thread [0-9]* ---" <<<"$text" &&
+        grep -q "kelmhost.exe  *kelm::kelmhost::.*holdMessageThread +0x" <<<"$text" &&
+        grep -q "kelmhost.exe  *kelm::kelmhost::SnapshotCommand::run +0x" <<<"$text" &&
+        grep -q "!!! Freeze-Daten geschrieben" <<<"$text" || { echo "$text" | head -n 60; return 1; }
+    local dump
+    dump=$(sed -n 's/.*Minidump: C:\\users\\[^\\]*\\AppData\\Roaming\\Kelm Audio\\diag\\\(freeze-KelmDelay-[0-9]*-[0-9]*\.dmp\)$/\1/p' <<<"$text")
+    [ -n "$dump" ] && [ "$(head -c 4 "$appdata/Kelm Audio/diag/$dump")" = "MDMP" ]
+}
+check "a frozen editor writes the German report and a minidump" freeze_is_reported
+
+# The editor at its base size; the image stays in the Windows build folder for a look.
+editor_shows() {
+    fresh_wineserver
+    wine_kelmhost snapshot "$(windows_path "$windows_bundle")" --out "$(windows_path "$windows_build/editor-wine.png")" \
+        >/dev/null &&
+        python3 "$root/scripts/output-checks.py" editor-image "$windows_build/editor-wine.png" 640 496
+}
+check "snapshot shows the editor" editor_shows
+
+echo "kelmhost under Wine: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
