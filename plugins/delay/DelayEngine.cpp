@@ -70,7 +70,7 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& set
     setTone (settings.toneHz);
     feedbackGain.setTargetValue (settings.feedback);
     mixAmount.setTargetValue (settings.mix);
-    run (buffer, settings.pingPong);
+    processInRuns (buffer, settings.pingPong);
 }
 
 void DelayEngine::setDelayTargets (double delayMs) noexcept
@@ -125,48 +125,48 @@ namespace
     }
 } // namespace
 
-void DelayEngine::run (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept
+void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept
 {
     // Both channels' lines get the same targets, so they always run as one pair.
     auto lines = DelayLine::pair (delayLeft, delayRight);
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    Run r;
-    r.wetLeft[0] = wetLeft;
-    r.wetRight[0] = wetRight;
-    for (int start = 0; start < buffer.getNumSamples(); start += r.frames)
+    Run run;
+    run.wetLeft[0] = wetLeft;
+    run.wetRight[0] = wetRight;
+    for (int start = 0; start < buffer.getNumSamples(); start += run.frames)
     {
-        r.frames = std::min ({ buffer.getNumSamples() - start, Run::maxFrames, lines.framesReadableAhead() });
-        r.inLeft = r.outLeft = left + start;
-        r.inRight = right != nullptr ? right + start : left + start;
-        r.outRight = right != nullptr ? right + start : nullptr;
+        run.frames = std::min ({ buffer.getNumSamples() - start, Run::maxFrames, lines.framesReadableAhead() });
+        run.inLeft = run.outLeft = left + start;
+        run.inRight = right != nullptr ? right + start : left + start;
+        run.outRight = right != nullptr ? right + start : nullptr;
 
-        lines.read (r.frames, r.wetLeft.data() + 1, r.wetRight.data() + 1);
-        filterRepeats (r);
-        saturateRepeats (r);
-        nextValues (feedbackGain, r.feedback.data(), r.frames);
-        feedLines (r, lines, pingPong);
-        nextValues (mixAmount, r.mix.data(), r.frames);
-        mixOutput (r);
+        lines.read (run.frames, run.wetLeft.data() + 1, run.wetRight.data() + 1);
+        filterRepeats (run);
+        saturateRepeats (run);
+        nextValues (feedbackGain, run.feedback.data(), run.frames);
+        feedLines (run, lines, pingPong);
+        nextValues (mixAmount, run.mix.data(), run.frames);
+        mixOutput (run);
 
-        r.wetLeft[0] = r.wetLeft[(std::size_t) r.frames];
-        r.wetRight[0] = r.wetRight[(std::size_t) r.frames];
+        run.wetLeft[0] = run.wetLeft[(std::size_t) run.frames];
+        run.wetRight[0] = run.wetRight[(std::size_t) run.frames];
     }
     lines.finish();
-    wetLeft = r.wetLeft[0];
-    wetRight = r.wetRight[0];
+    wetLeft = run.wetLeft[0];
+    wetRight = run.wetRight[0];
 }
 
-void DelayEngine::filterRepeats (Run& r) noexcept
+void DelayEngine::filterRepeats (Run& run) noexcept
 {
     // The only step that goes frame by frame: each filter output feeds its next. Working copies
     // keep the filter states in registers through the loop.
     auto tone = toneFilter;
     auto lowCut = lowCutFilter;
-    auto* left = r.wetLeft.data() + 1;
-    auto* right = r.wetRight.data() + 1;
-    for (int i = 0; i < r.frames; ++i)
+    auto* left = run.wetLeft.data() + 1;
+    auto* right = run.wetRight.data() + 1;
+    for (int i = 0; i < run.frames; ++i)
     {
         const auto repeat = lowCut.processPair (tone.processPair (FloatPair (left[i], right[i])));
         left[i] = repeat.left();
@@ -176,63 +176,63 @@ void DelayEngine::filterRepeats (Run& r) noexcept
     lowCutFilter = lowCut;
 }
 
-void DelayEngine::saturateRepeats (Run& r) const noexcept
+void DelayEngine::saturateRepeats (Run& run) const noexcept
 {
     const auto drive = saturationDrive;
     const auto blend = saturationBlend;
-    for (auto* wet : { r.wetLeft.data() + 1, r.wetRight.data() + 1 })
+    for (auto* wet : { run.wetLeft.data() + 1, run.wetRight.data() + 1 })
     {
         // With the prepared drive and blend of 1 the curve is exactly tanh; skip the blend then.
         if (drive == 1.0f && blend == 1.0f)
-            forEachSampleGroup (r.frames, [wet] (int i, auto lanes) {
+            forEachSampleGroup (run.frames, [wet] (int i, auto lanes) {
                 using Value = decltype (lanes);
                 storeSamples (wet + i, fastTanh (loadSamples<Value> (wet + i)));
             });
         else
-            for (int i = 0; i < r.frames; ++i)
+            for (int i = 0; i < run.frames; ++i)
                 wet[i] = saturate (wet[i], drive, blend);
     }
 }
 
-void DelayEngine::feedLines (Run& r, DelayLine::Pair& lines, bool pingPong) const noexcept
+void DelayEngine::feedLines (Run& run, DelayLine::Pair& lines, bool pingPong) const noexcept
 {
     // Frame i's line input takes the repeat of frame i − 1. A NaN or infinity from the host
     // would circulate in the feedback loop for ever, so the lines get 0 instead.
-    const auto* previousWetLeft = r.wetLeft.data();
-    const auto* previousWetRight = r.wetRight.data();
+    const auto* previousWetLeft = run.wetLeft.data();
+    const auto* previousWetRight = run.wetRight.data();
     if (pingPong)
     {
         // The input summed into the left line, the left repeats through the right line, and
         // only the right line's output fed back into the left one.
-        forEachSampleGroup (r.frames, [&r, previousWetRight] (int i, auto lanes) {
+        forEachSampleGroup (run.frames, [&run, previousWetRight] (int i, auto lanes) {
             using Value = decltype (lanes);
-            const auto inputSum = finiteOrZero (loadSamples<Value> (r.inLeft + i)) + finiteOrZero (loadSamples<Value> (r.inRight + i));
-            const auto feedback = loadSamples<Value> (r.feedback.data() + i) * loadSamples<Value> (previousWetRight + i);
-            storeSamples (r.lineLeft.data() + i, Value (0.5f) * inputSum + feedback);
+            const auto inputSum = finiteOrZero (loadSamples<Value> (run.inLeft + i)) + finiteOrZero (loadSamples<Value> (run.inRight + i));
+            const auto feedback = loadSamples<Value> (run.feedback.data() + i) * loadSamples<Value> (previousWetRight + i);
+            storeSamples (run.lineLeft.data() + i, Value (0.5f) * inputSum + feedback);
         });
-        lines.push (r.frames, r.lineLeft.data(), previousWetLeft);
+        lines.push (run.frames, run.lineLeft.data(), previousWetLeft);
         return;
     }
 
-    forEachSampleGroup (r.frames, [&r, previousWetLeft, previousWetRight] (int i, auto lanes) {
+    forEachSampleGroup (run.frames, [&run, previousWetLeft, previousWetRight] (int i, auto lanes) {
         using Value = decltype (lanes);
-        const auto feedback = loadSamples<Value> (r.feedback.data() + i);
-        storeSamples (r.lineLeft.data() + i, finiteOrZero (loadSamples<Value> (r.inLeft + i)) + feedback * loadSamples<Value> (previousWetLeft + i));
-        storeSamples (r.lineRight.data() + i, finiteOrZero (loadSamples<Value> (r.inRight + i)) + feedback * loadSamples<Value> (previousWetRight + i));
+        const auto feedback = loadSamples<Value> (run.feedback.data() + i);
+        storeSamples (run.lineLeft.data() + i, finiteOrZero (loadSamples<Value> (run.inLeft + i)) + feedback * loadSamples<Value> (previousWetLeft + i));
+        storeSamples (run.lineRight.data() + i, finiteOrZero (loadSamples<Value> (run.inRight + i)) + feedback * loadSamples<Value> (previousWetRight + i));
     });
-    lines.push (r.frames, r.lineLeft.data(), r.lineRight.data());
+    lines.push (run.frames, run.lineLeft.data(), run.lineRight.data());
 }
 
-void DelayEngine::mixOutput (const Run& r) noexcept
+void DelayEngine::mixOutput (const Run& run) noexcept
 {
-    forEachSampleGroup (r.frames, [&r] (int i, auto lanes) {
+    forEachSampleGroup (run.frames, [&run] (int i, auto lanes) {
         using Value = decltype (lanes);
-        const auto wetShare = loadSamples<Value> (r.mix.data() + i);
+        const auto wetShare = loadSamples<Value> (run.mix.data() + i);
         const auto dryShare = Value (1.0f) - wetShare;
         // Each input is read before its output overwrites it; a mono block writes left only.
-        storeSamples (r.outLeft + i, dryShare * loadSamples<Value> (r.inLeft + i) + wetShare * loadSamples<Value> (r.wetLeft.data() + 1 + i));
-        if (r.outRight != nullptr)
-            storeSamples (r.outRight + i, dryShare * loadSamples<Value> (r.inRight + i) + wetShare * loadSamples<Value> (r.wetRight.data() + 1 + i));
+        storeSamples (run.outLeft + i, dryShare * loadSamples<Value> (run.inLeft + i) + wetShare * loadSamples<Value> (run.wetLeft.data() + 1 + i));
+        if (run.outRight != nullptr)
+            storeSamples (run.outRight + i, dryShare * loadSamples<Value> (run.inRight + i) + wetShare * loadSamples<Value> (run.wetRight.data() + 1 + i));
     });
 }
 } // namespace kelm::plugins::kelmdelay

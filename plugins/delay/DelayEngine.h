@@ -48,7 +48,7 @@ private:
     void setDelayTargets (double delayMs) noexcept;
     void setTone (float toneHz) noexcept;
     struct Run;
-    void run (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
+    void processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
     void filterRepeats (Run& run) noexcept;
     void saturateRepeats (Run& run) const noexcept;
     void feedLines (Run& run, DelayLine::Pair& lines, bool pingPong) const noexcept;
