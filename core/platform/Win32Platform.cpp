@@ -204,8 +204,12 @@ bool writeProcessDump (const std::string& path)
     if (file == INVALID_HANDLE_VALUE)
         return false;
 
-    writeDump (GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithThreadInfo, nullptr, nullptr, nullptr);
+    const auto written = writeDump (GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithThreadInfo,
+                                    nullptr, nullptr, nullptr);
     CloseHandle (file);
-    return true;
+    // A half-written dump would only mislead whoever opens it.
+    if (! written)
+        DeleteFileA (path.c_str());
+    return written != FALSE;
 }
 } // namespace kelm::core::platform
