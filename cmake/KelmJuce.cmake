@@ -30,6 +30,9 @@ endif()
 # The drop and inner shadows of the widgets come from the vendored melatonin_blur module.
 juce_add_module("${CMAKE_SOURCE_DIR}/third_party/melatonin_blur")
 
+# Compiled from the copy that never starts a process (cmake/KelmPatchedJuce.cmake).
+kelm_use_patched_juce_gui_basics()
+
 add_library(kelm_juce STATIC)
 target_link_libraries(kelm_juce
     PRIVATE

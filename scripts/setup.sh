@@ -11,6 +11,9 @@ packages=(
     xvfb xauth fontconfig-config fonts-dejavu-core fonts-manrope
     clang libclang-rt-14-dev valgrind gdb
     libunwind-dev
+    # The desktop settings tool that JUCE would start from inside a host; the process-start test
+    # needs it present to show that nothing starts it.
+    libglib2.0-bin
     binutils
     # The standard validators, built from ../shared/tools/validators by scripts/validate.sh.
     ladspa-sdk libasound2-dev libxcomposite-dev libfontconfig1-dev

@@ -56,11 +56,7 @@ RawVst3Instance::RawVst3Instance (const juce::File& bundle) : module (bundle)
 
 RawVst3Instance::~RawVst3Instance()
 {
-    if (processing)
-    {
-        processor->setProcessing (false);
-        component->setActive (false);
-    }
+    stopProcessing();
     disconnect (controller, component);
     disconnect (component, controller);
     controller->terminate();
@@ -81,6 +77,16 @@ void RawVst3Instance::startProcessing (double sampleRate, int maxBlockSize)
     context.sampleRate = sampleRate;
     context.tempo = 120.0;
     context.state = Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kPlaying;
+}
+
+void RawVst3Instance::stopProcessing()
+{
+    if (! processing)
+        return;
+
+    processor->setProcessing (false);
+    component->setActive (false);
+    processing = false;
 }
 
 tresult RawVst3Instance::process (juce::AudioBuffer<float>& buffer, Vst::IParameterChanges& changes)

@@ -25,9 +25,13 @@ public:
     /** Stereo in and out, realtime 32-bit processing; active and processing afterwards. */
     void startProcessing (double sampleRate, int maxBlockSize);
 
+    /** Stops processing and deactivates, as a host does before it unloads or re-prepares. */
+    void stopProcessing();
+
     /** One process call on the buffer in place, with the given changes, at a steady 120 BPM. */
     Steinberg::tresult process (juce::AudioBuffer<float>& buffer, Steinberg::Vst::IParameterChanges& changes);
 
+    Steinberg::Vst::IComponent& getComponent() const { return *component; }
     Steinberg::Vst::IEditController& getController() const { return *controller; }
 
 private:

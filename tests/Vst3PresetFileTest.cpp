@@ -1,11 +1,15 @@
 #include "ParameterValues.h"
 #include "Vst3PresetFile.h"
 #include "hosting/HostedPlugin.h"
+#include "hosting/MessageLoop.h"
 #include "hosting/ScopedConfigHome.h"
 #include "plugins/delay/FactoryPresets.h"
 #include "plugins/delay/Processor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 
 // The factory presets as the build writes them for hosts' preset browsers, loaded the way a host
 // loads a .vstpreset file: through the VST3 SDK's preset reader into the component and the edit
@@ -70,7 +74,18 @@ TEST (Vst3PresetFiles, EachGivesExactlyItsPresetsValues)
         kelm::plugins::kelmdelay::Processor fresh;
         ASSERT_TRUE (fresh.getPresetManager().loadPreset (preset.name));
         const auto expected = testing_support::normalisedValues (fresh);
-        for (const auto& parameter : plugin.describeParameters())
+        const auto parameters = plugin.describeParameters();
+
+        // The module tells the host of the new values once the load has returned, as a host's
+        // message loop then delivers.
+        kelm::hosting::serveMessagesUntil (
+            [&] {
+                return std::all_of (parameters.begin(), parameters.end(), [&] (const auto& parameter) {
+                    return plugin.findParameter (parameter.vst3Id).getValue() == expected.at (parameter.pluginId);
+                });
+            },
+            std::chrono::seconds (2));
+        for (const auto& parameter : parameters)
             EXPECT_EQ (plugin.findParameter (parameter.vst3Id).getValue(), expected.at (parameter.pluginId))
                 << parameter.pluginId;
     }

@@ -1,0 +1,208 @@
+# Debian's JUCE 7.0.5, mended in copies inside the build folder; the system's files stay
+# untouched. A changed JUCE that no longer holds a replaced line stops the configuration.
+#
+# kelm_use_patched_juce_gui_basics(): kelm_juce compiles juce_gui_basics from the copy. One mend:
+#   - A plug-in never starts a process inside its host: forking a DAW makes all of its memory
+#     copy-on-write until the child execs, and its audio threads then stall on page faults.
+#     Creating the first window asked `gsettings` (and `dconf`) for the desktop's dark mode and
+#     scale factor. Our theme ignores dark mode, and the scale comes from the X settings or the
+#     monitor's dpi instead.
+#
+# kelm_use_patched_vst3_wrapper(<plug-in target>): the VST3 wrapper's translation unit compiles
+# from the copy of juce_audio_plugin_client and the one header of juce_audio_processors it takes
+# from there. Three mends:
+#   - juce_VST3Common.h copies each bus's channel mapping, vector included, on every process
+#     call; taking it by reference keeps the audio thread free of allocations (later JUCE
+#     versions do the same).
+#   - Choice parameters carry the VST3 list flag, so hosts show them as a menu of their texts
+#     instead of a stepped slider.
+#   - The host hears of changed parameters only after its call has returned, on the message
+#     thread: a host may hold a lock while it calls setState or setComponentState, and Ardour
+#     7.3 hangs when the plug-in calls restartComponent back from inside.
+
+set(KELM_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce-patched")
+
+# Replaces the one occurrence of `old` in a copied file.
+function(_kelm_patch_juce_file relative_path old new)
+    set(file "${KELM_PATCHED_JUCE_DIR}/${relative_path}")
+    file(READ "${file}" text)
+    string(FIND "${text}" "${old}" first)
+    string(FIND "${text}" "${old}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR "JUCE's ${relative_path} does not hold exactly one '${old}'; the JUCE "
+                            "patch in ${CMAKE_CURRENT_FUNCTION_LIST_FILE} must be brought up to date.")
+    endif()
+    string(REPLACE "${old}" "${new}" text "${text}")
+    file(WRITE "${file}" "${text}")
+endfunction()
+
+function(_kelm_patch_gui_basics)
+    set(window_system "juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp")
+    _kelm_patch_juce_file("${window_system}" [==[
+bool XWindowSystem::isDarkModeActive() const
+{
+    const auto themeName = [this]() -> String
+    {
+        if (xSettings != nullptr)
+        {
+            const auto themeNameSetting = xSettings->getSetting (getThemeNameSettingName());
+
+            if (themeNameSetting.isValid()
+                && themeNameSetting.stringValue.isNotEmpty())
+            {
+                return themeNameSetting.stringValue;
+            }
+        }
+
+        ChildProcess gsettings;
+
+        if (File ("/usr/bin/gsettings").existsAsFile()
+            && gsettings.start ("/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme", ChildProcess::wantStdOut))
+        {
+            if (gsettings.waitForProcessToFinish (200))
+                return gsettings.readAllProcessOutput();
+        }
+
+        return {};
+    }();
+
+    return (themeName.isNotEmpty()
+          && (themeName.containsIgnoreCase ("dark") || themeName.containsIgnoreCase ("black")));
+}
+]==] [==[
+bool XWindowSystem::isDarkModeActive() const
+{
+    return false;
+}
+]==])
+    _kelm_patch_juce_file("${window_system}" [==[
+        if (name.isNotEmpty())
+        {
+            // Ubuntu and derived distributions now save a per-display scale factor as a configuration
+            // variable. This can be changed in the Monitor system settings panel.
+            ChildProcess dconf;
+
+            if (File ("/usr/bin/dconf").existsAsFile()
+                && dconf.start ("/usr/bin/dconf read /com/ubuntu/user-interface/scale-factor", ChildProcess::wantStdOut))
+            {
+                if (dconf.waitForProcessToFinish (200))
+                {
+                    auto jsonOutput = dconf.readAllProcessOutput().replaceCharacter ('\'', '"');
+
+                    if (dconf.getExitCode() == 0 && jsonOutput.isNotEmpty())
+                    {
+                        auto jsonVar = JSON::parse (jsonOutput);
+
+                        if (auto* object = jsonVar.getDynamicObject())
+                        {
+                            auto scaleFactorVar = object->getProperty (name);
+
+                            if (! scaleFactorVar.isVoid())
+                            {
+                                auto scaleFactor = ((double) scaleFactorVar) / 8.0;
+
+                                if (scaleFactor > 0.0)
+                                    return scaleFactor;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        {
+            // Other gnome based distros now use gsettings for a global scale factor
+            ChildProcess gsettings;
+
+            if (File ("/usr/bin/gsettings").existsAsFile()
+                && gsettings.start ("/usr/bin/gsettings get org.gnome.desktop.interface scaling-factor", ChildProcess::wantStdOut))
+            {
+                if (gsettings.waitForProcessToFinish (200))
+                {
+                    auto gsettingsOutput = StringArray::fromTokens (gsettings.readAllProcessOutput(), true);
+
+                    if (gsettingsOutput.size() >= 2 && gsettingsOutput[1].length() > 0)
+                    {
+                        auto scaleFactor = gsettingsOutput[1].getDoubleValue();
+
+                        if (scaleFactor > 0.0)
+                            return scaleFactor;
+
+                        return 1.0;
+                    }
+                }
+            }
+        }
+
+]==] "        ignoreUnused (name);\n\n")
+endfunction()
+
+function(_kelm_patch_vst3_wrapper)
+    set(common "juce_audio_processors/format_types/juce_VST3Common.h")
+    set(wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+    _kelm_patch_juce_file("${common}"
+        "const auto mapping = map[busIndex];"
+        "const auto& mapping = map[busIndex];")
+
+    set(bypass_flag "info.flags |= Vst::ParameterInfo::kIsBypass;")
+    _kelm_patch_juce_file("${wrapper}"
+        "${bypass_flag}"
+        "${bypass_flag}\n\n            if (dynamic_cast<const AudioParameterChoice*> (&param) != nullptr)\n                info.flags |= Vst::ParameterInfo::kIsList;")
+
+    # Every restart goes through the message queue, also when the host calls on the message thread.
+    _kelm_patch_juce_file("${common}"
+        "        if (MessageManager::getInstance()->isThisTheMessageThread())\n            handleAsyncUpdate();\n        else\n            triggerAsyncUpdate();"
+        "        triggerAsyncUpdate();")
+    _kelm_patch_juce_file("${wrapper}"
+        "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n\n        return Vst::EditController::setComponentState (stream);"
+        "        componentRestarter.restart (Vst::kParamValuesChanged);\n\n        return Vst::EditController::setComponentState (stream);")
+endfunction()
+
+function(_kelm_prepare_patched_juce)
+    # Rebuilt whenever JUCE or this file changes.
+    file(SHA256 "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" recipe_hash)
+    set(stamp_text "${JUCE_MODULES_DIR} ${JUCE_VERSION} ${recipe_hash}")
+    set(stamp "${KELM_PATCHED_JUCE_DIR}/.stamp")
+    if(EXISTS "${stamp}")
+        file(READ "${stamp}" previous)
+        if(previous STREQUAL stamp_text)
+            return()
+        endif()
+    endif()
+
+    file(REMOVE_RECURSE "${KELM_PATCHED_JUCE_DIR}")
+    file(COPY "${JUCE_MODULES_DIR}/juce_gui_basics" "${JUCE_MODULES_DIR}/juce_audio_plugin_client"
+         DESTINATION "${KELM_PATCHED_JUCE_DIR}")
+    file(COPY "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/juce_VST3Common.h"
+         DESTINATION "${KELM_PATCHED_JUCE_DIR}/juce_audio_processors/format_types")
+    _kelm_patch_gui_basics()
+    _kelm_patch_vst3_wrapper()
+
+    # Copies keep the system's old timestamps; fresh ones make the build notice a changed recipe,
+    # also one that takes a mend back out.
+    file(GLOB_RECURSE copied_files "${KELM_PATCHED_JUCE_DIR}/*")
+    file(TOUCH_NOCREATE ${copied_files})
+
+    file(WRITE "${stamp}" "${stamp_text}")
+endfunction()
+
+_kelm_prepare_patched_juce()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_FILE}")
+
+# Points a JUCE module target's sources at the copy; headers it includes by their module path
+# still come from the system, which holds the same files where nothing was patched.
+function(_kelm_compile_module_from_copy module_target module)
+    get_target_property(sources ${module_target} INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${KELM_PATCHED_JUCE_DIR}/${module}/")
+    set_target_properties(${module_target} PROPERTIES INTERFACE_SOURCES "${sources}")
+endfunction()
+
+function(kelm_use_patched_juce_gui_basics)
+    _kelm_compile_module_from_copy(juce_gui_basics juce_gui_basics)
+endfunction()
+
+function(kelm_use_patched_vst3_wrapper plugin_target)
+    _kelm_compile_module_from_copy(juce_audio_plugin_client_VST3 juce_audio_plugin_client)
+    # The wrapper includes the patched header by its module path: the copy comes first.
+    target_include_directories(${plugin_target}_VST3 BEFORE PRIVATE "${KELM_PATCHED_JUCE_DIR}")
+endfunction()

@@ -1,0 +1,138 @@
+#include "GuardedComponentHandler.h"
+#include "RawVst3Instance.h"
+#include "plugins/delay/Processor.h"
+
+#include <public.sdk/source/common/memorystream.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// The built module driven by a host whose component handler notes every call back into the host
+// made from inside one of the host's own calls. Ardour 7.3 holds a lock while it loads a preset
+// through setState and setComponentState, and hangs if the plug-in calls restartComponent back.
+namespace
+{
+using namespace Steinberg;
+using HostCall = kelm::test::GuardedComponentHandler::HostCall;
+using kelm::test::GuardedComponentHandler;
+using kelm::test::RawVst3Instance;
+using testing::IsEmpty;
+
+const juce::File bundle (KELM_DELAY_BUNDLE);
+
+// The plug-in answers on its own message thread, which the host does not serve.
+bool waitFor (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+
+// A state as a project holds it after the user picked a factory preset: every automatable
+// parameter away from its default.
+struct PresetState
+{
+    PresetState()
+    {
+        EXPECT_TRUE (source.getPresetManager().loadPreset ("Drums - Perc Pingpong 1/8"));
+        source.getStateInformation (bytes);
+    }
+
+    kelm::plugins::kelmdelay::Processor source;
+    juce::MemoryBlock bytes;
+};
+
+class Vst3HostCallbacks : public testing::Test
+{
+protected:
+    Vst3HostCallbacks() { plugin.getController().setComponentHandler (&handler); }
+    ~Vst3HostCallbacks() override { plugin.getController().setComponentHandler (nullptr); }
+
+    // How Ardour loads a preset or a project: the component first, then its edit controller.
+    void loadState (const juce::MemoryBlock& bytes)
+    {
+        MemoryStream stream (const_cast<void*> (bytes.getData()), static_cast<TSize> (bytes.getSize()));
+        {
+            const HostCall call ("IComponent::setState");
+            EXPECT_EQ (plugin.getComponent().setState (&stream), kResultTrue);
+        }
+        stream.seek (0, IBStream::kIBSeekSet, nullptr);
+        {
+            // The SDK's base answers kNotImplemented after JUCE's wrapper has read the values.
+            const HostCall call ("IEditController::setComponentState");
+            plugin.getController().setComponentState (&stream);
+        }
+    }
+
+    GuardedComponentHandler handler;
+    RawVst3Instance plugin { bundle };
+};
+
+TEST_F (Vst3HostCallbacks, AStateLoadTellsTheHostOnlyAfterItsCallsReturned)
+{
+    const PresetState preset;
+    plugin.startProcessing (48000.0, 512);
+
+    loadState (preset.bytes);
+
+    EXPECT_THAT (handler.getCallsFromInside(), IsEmpty());
+    ASSERT_TRUE (waitFor ([this] { return (handler.getRestartFlags() & Vst::kParamValuesChanged) != 0; }))
+        << "the host never heard that the values changed";
+
+    // What the host reads back after the notification is what was loaded, all seven parameters.
+    const auto& loaded = preset.source.getParameters();
+    ASSERT_EQ (plugin.getController().getParameterCount(), loaded.size());
+    for (int32 i = 0; i < plugin.getController().getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (plugin.getController().getParameterInfo (i, info), kResultOk);
+        EXPECT_NEAR (plugin.getController().getParamNormalized (info.id), loaded[i]->getValue(), 1.0e-6)
+            << loaded[i]->getName (64);
+    }
+}
+
+TEST_F (Vst3HostCallbacks, NoCallOfTheHostIsAnsweredFromInside)
+{
+    const PresetState preset;
+    auto& controller = plugin.getController();
+
+    const std::pair<const char*, std::function<void()>> hostCalls[] = {
+        { "bus arrangement, set-up, activation", [&] { plugin.startProcessing (44100.0, 256); } },
+        { "state load", [&] { loadState (preset.bytes); } },
+        { "parameter set", [&] {
+              for (int32 i = 0; i < controller.getParameterCount(); ++i)
+              {
+                  Vst::ParameterInfo info {};
+                  controller.getParameterInfo (i, info);
+                  controller.setParamNormalized (info.id, 1.0 - controller.getParamNormalized (info.id));
+              }
+          } },
+        { "state save", [&] {
+              MemoryStream stream;
+              plugin.getComponent().getState (&stream);
+          } },
+        { "deactivation", [&] { plugin.stopProcessing(); } },
+        { "re-activation at another rate", [&] { plugin.startProcessing (96000.0, 64); } },
+    };
+
+    for (const auto& [name, makeCall] : hostCalls)
+    {
+        const HostCall call (name);
+        makeCall();
+    }
+
+    // Give the plug-in's message thread time to send whatever it queued.
+    waitFor ([this] { return (handler.getRestartFlags() & Vst::kParamValuesChanged) != 0; });
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_THAT (handler.getCallsFromInside(), IsEmpty());
+}
+} // namespace
