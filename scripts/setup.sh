@@ -19,6 +19,8 @@ packages=(
     ladspa-sdk libasound2-dev libxcomposite-dev libfontconfig1-dev
     # The peer of the benchmark against another delay.
     calf-plugins liblilv-dev
+    # The DAW the end-to-end preset test drives headless (tests/daw/).
+    ardour
     # The Windows build (scripts/windows.sh) and its runs under Wine (scripts/wine-tests.sh).
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev python3
 )

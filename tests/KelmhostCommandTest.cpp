@@ -384,13 +384,18 @@ TEST_F (KelmhostCommand, SavedStateComesBackWholeInAFreshInstance)
     const auto load = kelmhost ({ "state", bundle, "--load", stateFile.getFullPathName() });
     ASSERT_EQ (load.exitCode, 0) << load.output;
     const auto lines = juce::StringArray::fromLines (load.output);
-    for (const auto& [id, value] : expected)
+    const auto rowOf = [&lines] (const juce::String& id)
     {
-        const auto row = std::find_if (lines.begin(), lines.end(), [id = juce::String (id)] (const juce::String& line)
-                                       { return line.trim().startsWith (id + " "); });
-        ASSERT_NE (row, lines.end()) << id;
-        EXPECT_TRUE (row->trimEnd().endsWith (value)) << *row;
-    }
+        const auto row = std::find_if (lines.begin(), lines.end(),
+                                       [&id] (const juce::String& line) { return line.trim().startsWith (id + " "); });
+        return row == lines.end() ? juce::String() : row->trimEnd();
+    };
+    for (const auto& [id, value] : expected)
+        EXPECT_TRUE (rowOf (id).endsWith (value)) << id << ": " << rowOf (id);
+
+    // The normalised value a host stores: 60 % of Mix's 0 to 100, the fifth of Sync's 13 choices.
+    EXPECT_TRUE (rowOf ("mix").contains (" 0.60000 ")) << rowOf ("mix");
+    EXPECT_TRUE (rowOf ("sync").contains (" 0.33333 ")) << rowOf ("sync");
 }
 TEST_F (KelmhostCommand, SnapshotShowsTheEditorAtTheAskedScale)
 {

@@ -42,10 +42,10 @@ namespace
         if (! plugin.restoreState (state))
             throw HostError ("'" + path.getFullPathName().toStdString() + "' is not a state saved by kelmhost");
 
-        TextTable table ({ "ID", "Name", "Value" });
+        TextTable table ({ "ID", "Name", "Normalised", "Value" });
         for (const auto& parameter : plugin.describeParameters())
             table.addRow ({ parameter.pluginId.isEmpty() ? parameter.vst3Id : parameter.pluginId, parameter.name,
-                            parameter.valueText });
+                            juce::String (parameter.normalisedValue, 5), parameter.valueText });
 
         std::cout << "Restored " << plugin.getInstance().getName() << " from " << path.getFullPathName() << "\n\n"
                   << table.toString();

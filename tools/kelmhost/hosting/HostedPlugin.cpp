@@ -69,6 +69,7 @@ std::vector<ParameterDescription> HostedPlugin::describeParameters() const
                                   parameter->getName (256),
                                   parameter->getText (parameter->getDefaultValue(), 256),
                                   parameter->getCurrentValueAsText(),
+                                  parameter->getValue(),
                                   steps == juce::AudioProcessor::getDefaultNumParameterSteps() ? 0 : steps,
                                   parameter == bypass });
     }

@@ -17,6 +17,8 @@ struct ParameterDescription
     juce::String name;
     juce::String defaultText;
     juce::String valueText;
+    /** The value from 0 to 1 that crosses the VST3 interface, as hosts store and show it. */
+    float normalisedValue = 0.0f;
     /** Zero for a continuous parameter. */
     int numSteps = 0;
     bool isBypass = false;
