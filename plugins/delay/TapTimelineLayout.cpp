@@ -1,7 +1,5 @@
 #include "TapTimelineLayout.h"
 
-#include "NoteLength.h"
-
 #include <cmath>
 
 namespace kelm::plugins::kelmdelay
@@ -15,18 +13,13 @@ constexpr float horizontalReserve = 80.0f;    // both insets, the level labels, 
 constexpr float headroom = 14.0f;             // room above level 1 for the dry sound's dot
 constexpr double audibleLevel = 0.02;
 constexpr float pingpongOffset = 20.0f;
-constexpr double displayBpm = 120.0;
 } // namespace
 
-TapTimelineLayout::TapTimelineLayout (float time, float sync, float feedback, float pingpongValue, float width,
-                                      float height)
+TapTimelineLayout::TapTimelineLayout (const DelayEngine::Settings& settings, float width, float height)
+    : delayMs ((float) settings.delayMs),
+      feedbackRatio (juce::jlimit (0.0001f, 0.95f, settings.feedback)),
+      pingpong (settings.pingPong)
 {
-    const auto syncIndex = (int) sync;
-    const auto ms = syncIndex > 0 ? (float) noteLengthMs (syncIndex, displayBpm) : time;
-    delayMs = juce::jlimit (1.0f, spanMs, ms);
-    feedbackRatio = juce::jlimit (0.0001f, 0.95f, feedback / 100.0f);
-    pingpong = pingpongValue > 0.5f;
-
     const auto innerHeight = juce::jmax (height - 2.0f * inset, 0.0f);
     const auto axisHeight = juce::jmin (innerHeight, axisStripHeight);
     axisY = inset + innerHeight - axisHeight;

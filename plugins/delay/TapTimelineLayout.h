@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DelayEngine.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -7,10 +9,9 @@
 
 namespace kelm::plugins::kelmdelay
 {
-/** What the echo timeline shows for the plain values of "time", "sync", "feedback" and
-    "pingpong", laid out in a view of a given size: the first two seconds across the plot,
-    level 1 a little below its top and silence on its bottom edge. It only computes, so the
-    picture can be checked by its numbers. */
+/** What the echo timeline shows for the settings the engine runs at, laid out in a view of a
+    given size: the first two seconds across the plot, level 1 a little below its top and
+    silence on its bottom edge. It only computes, so the picture can be checked by its numbers. */
 class TapTimelineLayout
 {
 public:
@@ -28,8 +29,7 @@ public:
     static constexpr int envelopePointCount = 65;
     static constexpr int maxDots = 24;
 
-    /** Synced times are shown at 120 BPM: the view does not know the host's tempo. */
-    TapTimelineLayout (float time, float sync, float feedback, float pingpong, float width, float height);
+    TapTimelineLayout (const DelayEngine::Settings& settings, float width, float height);
 
     float xForTime (float ms) const noexcept;
     float yForLevel (float level) const noexcept;
@@ -43,7 +43,7 @@ public:
     /** "2s", or ">2s" when audible repeats go on beyond the span. */
     juce::String lastTimeLabel() const;
 
-    float delayMs;       // 1 to 2000
+    float delayMs;       // as the engine runs it, so it may reach beyond the span
     float feedbackRatio; // 0.0001 to 0.95
     bool pingpong;
 

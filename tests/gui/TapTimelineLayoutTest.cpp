@@ -7,12 +7,23 @@
 
 namespace
 {
+using kelm::plugins::kelmdelay::DelayEngine;
 using kelm::plugins::kelmdelay::TapTimelineLayout;
 
-// The size the delay editor gives the view.
-TapTimelineLayout editorLayout (float time, float sync, float feedback, float pingpong = 0.0f)
+/** The settings the timeline draws; tone and mix do not show. */
+DelayEngine::Settings settings (double delayMs, float feedback, bool pingPong = false)
 {
-    return { time, sync, feedback, pingpong, 532.0f, 200.0f };
+    DelayEngine::Settings result;
+    result.delayMs = delayMs;
+    result.feedback = feedback;
+    result.pingPong = pingPong;
+    return result;
+}
+
+// The size the delay editor gives the view.
+TapTimelineLayout editorLayout (double delayMs, float feedback, bool pingPong = false)
+{
+    return { settings (delayMs, feedback, pingPong), 532.0f, 200.0f };
 }
 
 TEST (TapTimelineLayout, PlotFollowsTheViewSize)
@@ -28,7 +39,7 @@ TEST (TapTimelineLayout, PlotFollowsTheViewSize)
                            Case { 70.0f, 40.0f, { 53.0f, 12.0f, 0.0f, 0.0f }, 12.0f, 0.0f },
                            Case { 0.0f, 0.0f, { 53.0f, 12.0f, 0.0f, 0.0f }, 12.0f, 0.0f } })
     {
-        const TapTimelineLayout layout (500.0f, 0.0f, 50.0f, 0.0f, c.width, c.height);
+        const TapTimelineLayout layout (settings (500.0, 0.5f), c.width, c.height);
         const auto size = juce::String (c.width) + " x " + juce::String (c.height);
         EXPECT_EQ (layout.plot, c.plot) << size;
         EXPECT_FLOAT_EQ (layout.axisY, c.axisY) << size;
@@ -36,30 +47,26 @@ TEST (TapTimelineLayout, PlotFollowsTheViewSize)
     }
 }
 
-TEST (TapTimelineLayout, DelayFeedbackAndPingPongFromTheParameterValues)
+TEST (TapTimelineLayout, DelayFeedbackAndPingPongAsTheEngineRunsThem)
 {
     struct Case
     {
         const char* what;
-        float time, sync, feedback, pingpong;
-        float delayMs, feedbackRatio;
-        bool pingpongOn;
+        double delayMs;
+        float feedback;
+        bool pingPong;
+        float feedbackRatio;
     };
-    for (const auto& c : {
-             Case { "free time", 500.0f, 0.0f, 50.0f, 0.0f, 500.0f, 0.5f, false },
-             Case { "\"1/4\" is 500 ms at 120 BPM, whatever the knob says", 1234.0f, 3.0f, 50.0f, 1.0f, 500.0f, 0.5f, true },
-             Case { "\"1/1\" fills the span", 100.0f, 1.0f, 50.0f, 0.0f, 2000.0f, 0.5f, false },
-             Case { "\"1/4T\"", 100.0f, 10.0f, 50.0f, 0.0f, 1000.0f / 3.0f, 0.5f, false },
-             Case { "the sync value is truncated", 100.0f, 3.9f, 50.0f, 0.0f, 500.0f, 0.5f, false },
-             Case { "a sync index outside the table clamps to 1 ms", 500.0f, 13.0f, 50.0f, 0.0f, 1.0f, 0.5f, false },
-             Case { "missing values", 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0001f, false },
-             Case { "beyond the span and the stable feedback", 2500.0f, 0.0f, 100.0f, 0.5f, 2000.0f, 0.95f, false },
-             Case { "ping-pong above one half", 500.0f, 0.0f, 50.0f, 0.51f, 500.0f, 0.5f, true } })
+    for (const auto& c : { Case { "inside the span", 500.0, 0.5f, false, 0.5f },
+                           Case { "the shortest delay", 1.0, 0.5f, false, 0.5f },
+                           Case { "beyond the span, as \"1/1\" at 90 BPM", 2500.0, 0.5f, true, 0.5f },
+                           Case { "no feedback, kept above 0 for the logarithms", 250.0, 0.0f, false, 0.0001f },
+                           Case { "full feedback, held at the stable 95 %", 250.0, 1.0f, false, 0.95f } })
     {
-        const auto layout = editorLayout (c.time, c.sync, c.feedback, c.pingpong);
-        EXPECT_FLOAT_EQ (layout.delayMs, c.delayMs) << c.what;
+        const auto layout = editorLayout (c.delayMs, c.feedback, c.pingPong);
+        EXPECT_FLOAT_EQ (layout.delayMs, (float) c.delayMs) << c.what;
         EXPECT_FLOAT_EQ (layout.feedbackRatio, c.feedbackRatio) << c.what;
-        EXPECT_EQ (layout.pingpong, c.pingpongOn) << c.what;
+        EXPECT_EQ (layout.pingpong, c.pingPong) << c.what;
     }
 }
 
@@ -68,24 +75,28 @@ TEST (TapTimelineLayout, OneDotPerAudibleEchoInsideTheSpan)
     struct Case
     {
         const char* what;
-        float time, sync, feedback;
+        double delayMs;
+        float feedback;
         std::vector<float> x, levels, radii;
     };
     for (const auto& c : {
-             Case { "500 ms at 50 %: the last dot exactly on the right edge", 500.0f, 0.0f, 50.0f,
+             Case { "500 ms at 50 %: the last dot exactly on the right edge", 500.0, 0.5f,
                     { 53.0f, 166.0f, 279.0f, 392.0f, 505.0f },
                     { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f },
                     { 13.0f, 8.0f, 5.5f, 4.25f, 3.625f } },
-             Case { "0 %: only the dry sound", 500.0f, 0.0f, 0.0f, { 53.0f }, { 1.0f }, { 13.0f } },
-             Case { "\"1/1\": one repeat, at the right edge", 100.0f, 1.0f, 50.0f, { 53.0f, 505.0f }, { 1.0f, 0.5f },
+             Case { "0 %: only the dry sound", 500.0, 0.0f, { 53.0f }, { 1.0f }, { 13.0f } },
+             Case { "2000 ms: one repeat, at the right edge", 2000.0, 0.5f, { 53.0f, 505.0f }, { 1.0f, 0.5f },
                     { 13.0f, 8.0f } },
-             Case { "\"1/4\" as 500 ms", 1234.0f, 3.0f, 50.0f, { 53.0f, 166.0f, 279.0f, 392.0f, 505.0f },
+             Case { "2500 ms, as \"1/1\" at 90 BPM: the first repeat lies beyond the span", 2500.0, 0.5f, { 53.0f },
+                    { 1.0f }, { 13.0f } },
+             Case { "\"1/4\" at 140 BPM", 60000.0 / 140.0, 0.5f,
+                    { 53.0f, 149.857f, 246.714f, 343.571f, 440.429f },
                     { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f },
                     { 13.0f, 8.0f, 5.5f, 4.25f, 3.625f } },
-             Case { "10 %: the second repeat is below 2 %", 300.0f, 0.0f, 10.0f, { 53.0f, 120.8f }, { 1.0f, 0.1f },
+             Case { "10 %: the second repeat is below 2 %", 300.0, 0.1f, { 53.0f, 120.8f }, { 1.0f, 0.1f },
                     { 13.0f, 4.0f } } })
     {
-        const auto layout = editorLayout (c.time, c.sync, c.feedback);
+        const auto layout = editorLayout (c.delayMs, c.feedback);
         const auto dots = layout.dots();
         ASSERT_EQ (dots.size(), c.x.size()) << c.what;
         for (size_t i = 0; i < dots.size(); ++i)
@@ -101,7 +112,7 @@ TEST (TapTimelineLayout, OneDotPerAudibleEchoInsideTheSpan)
 
 TEST (TapTimelineLayout, HighFeedbackAtTheShortestTimeStopsAt24Dots)
 {
-    const auto layout = editorLayout (1.0f, 0.0f, 95.0f);
+    const auto layout = editorLayout (1.0, 0.95f);
     const auto dots = layout.dots();
     ASSERT_EQ (dots.size(), 24u);
     EXPECT_NEAR (dots.back().x, 53.0f + 23.0f / 2000.0f * 452.0f, 1.0e-4f) << "crowded at the left edge";
@@ -115,7 +126,7 @@ TEST (TapTimelineLayout, HighFeedbackAtTheShortestTimeStopsAt24Dots)
 
 TEST (TapTimelineLayout, EnvelopePassesThroughTheEchoes)
 {
-    const auto layout = editorLayout (500.0f, 0.0f, 50.0f);
+    const auto layout = editorLayout (500.0, 0.5f);
     const auto envelope = layout.envelope();
     const auto dots = layout.dots();
 
@@ -131,9 +142,9 @@ TEST (TapTimelineLayout, EnvelopePassesThroughTheEchoes)
 
 TEST (TapTimelineLayout, PingPongAlternatesTheDotsInsideThePlot)
 {
-    for (const auto feedback : { 50.0f, 95.0f })
+    for (const auto feedback : { 0.5f, 0.95f })
     {
-        const auto layout = editorLayout (250.0f, 0.0f, feedback, 1.0f);
+        const auto layout = editorLayout (250.0, feedback, true);
         const auto dots = layout.dots();
         ASSERT_GT (dots.size(), 4u);
         EXPECT_EQ (dots[0].y, dots[0].levelY) << "the dry sound never moves";
@@ -144,15 +155,15 @@ TEST (TapTimelineLayout, PingPongAlternatesTheDotsInsideThePlot)
             const auto wanted = dot.levelY + (i % 2 == 1 ? -20.0f : 20.0f);
             const auto top = layout.plot.getY() + dot.radius;
             const auto bottom = layout.plot.getBottom() - dot.radius;
-            EXPECT_FLOAT_EQ (dot.y, juce::jlimit (top, bottom, wanted)) << feedback << " %, dot " << i;
+            EXPECT_FLOAT_EQ (dot.y, juce::jlimit (top, bottom, wanted)) << "feedback " << feedback << ", dot " << i;
         }
     }
 
     // Where the clamps bite: at 95 % the first repeat would leave the top, at 50 % the fourth
     // the bottom.
-    const auto loud = editorLayout (250.0f, 0.0f, 95.0f, 1.0f).dots();
+    const auto loud = editorLayout (250.0, 0.95f, true).dots();
     EXPECT_FLOAT_EQ (loud[1].y, 12.0f + loud[1].radius);
-    const auto soft = editorLayout (250.0f, 0.0f, 50.0f, 1.0f).dots();
+    const auto soft = editorLayout (250.0, 0.5f, true).dots();
     EXPECT_FLOAT_EQ (soft[4].y, 172.0f - soft[4].radius);
 }
 
@@ -161,14 +172,16 @@ TEST (TapTimelineLayout, LastTimeLabelSaysWhenEchoesGoOnBeyondTwoSeconds)
     struct Case
     {
         const char* what;
-        float time, feedback;
+        double delayMs;
+        float feedback;
         const char* label;
     };
-    for (const auto& c : { Case { "5 audible repeats of 500 ms", 500.0f, 50.0f, ">2s" },
-                           Case { "no audible repeat", 500.0f, 0.0f, "2s" },
-                           Case { "76 repeats of 1 ms", 1.0f, 95.0f, "2s" },
-                           Case { "76 repeats of 100 ms", 100.0f, 95.0f, ">2s" },
-                           Case { "one repeat of 1900 ms", 1900.0f, 10.0f, "2s" } })
-        EXPECT_EQ (editorLayout (c.time, 0.0f, c.feedback).lastTimeLabel(), c.label) << c.what;
+    for (const auto& c : { Case { "5 audible repeats of 500 ms", 500.0, 0.5f, ">2s" },
+                           Case { "no audible repeat", 500.0, 0.0f, "2s" },
+                           Case { "76 repeats of 1 ms", 1.0, 0.95f, "2s" },
+                           Case { "76 repeats of 100 ms", 100.0, 0.95f, ">2s" },
+                           Case { "one repeat of 1900 ms", 1900.0, 0.1f, "2s" },
+                           Case { "one repeat of 2500 ms, as \"1/1\" at 90 BPM", 2500.0, 0.1f, ">2s" } })
+        EXPECT_EQ (editorLayout (c.delayMs, c.feedback).lastTimeLabel(), c.label) << c.what;
 }
 } // namespace
