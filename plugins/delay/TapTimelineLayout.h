@@ -15,6 +15,14 @@ namespace kelm::plugins::kelmdelay
 class TapTimelineLayout
 {
 public:
+    /** Where a sound comes out. */
+    enum class Side
+    {
+        both,
+        left,
+        right
+    };
+
     /** One sound on the timeline: dot 0 is the dry signal at time 0, dot i the i-th repeat. */
     struct Dot
     {
@@ -23,6 +31,7 @@ public:
         float y;      // where it is drawn: off its level with ping-pong, always inside the plot
         float radius;
         float level;
+        Side side;
     };
 
     static constexpr float spanMs = 2000.0f;
@@ -34,7 +43,8 @@ public:
     float xForTime (float ms) const noexcept;
     float yForLevel (float level) const noexcept;
 
-    /** The decay of the repeats, sampled evenly over the span. */
+    /** The decay of the repeats, sampled evenly over the span: one feedback step per pass
+        through the loop, so it meets the dry sound and the last repeat of every pass. */
     std::array<juce::Point<float>, envelopePointCount> envelope() const noexcept;
 
     /** The dry sound and every repeat that starts inside the span and is still above 2 %. */
@@ -50,5 +60,14 @@ public:
     juce::Rectangle<float> plot;
     float axisY;     // the top of the tick strip below the plot
     float amplitude; // how far above the plot's bottom edge level 1 lies
+
+private:
+    /** Relative to the dry sound: the first repeat at the feedback, one more feedback step per
+        pass through the loop. Ping-pong passes once per left-right round trip, so its repeats
+        come in pairs of equal level. */
+    float repeatLevel (int repeat) const noexcept;
+
+    /** Ping-pong sends the input into the left line and each left repeat on to the right. */
+    Side repeatSide (int repeat) const noexcept;
 };
 } // namespace kelm::plugins::kelmdelay

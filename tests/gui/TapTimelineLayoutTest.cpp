@@ -1,3 +1,4 @@
+#include "EngineHarness.h"
 #include "plugins/delay/TapTimelineLayout.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,24 @@ TEST (TapTimelineLayout, EnvelopePassesThroughTheEchoes)
     }
 }
 
+TEST (TapTimelineLayout, PingPongEnvelopeFallsOncePerRoundTrip)
+{
+    const auto layout = editorLayout (500.0, 0.5f, true);
+    const auto envelope = layout.envelope();
+    const auto dots = layout.dots();
+    ASSERT_EQ (dots.size(), 5u);
+
+    // Through the dry sound and each right repeat, which ends a round trip; the left repeat
+    // before it, at the same level, lies below.
+    for (size_t i = 0; i < dots.size(); ++i)
+    {
+        if (i % 2 == 0)
+            EXPECT_FLOAT_EQ (envelope[i * 16].y, dots[i].levelY) << "echo " << i;
+        else
+            EXPECT_LT (envelope[i * 16].y, dots[i].levelY) << "echo " << i;
+    }
+}
+
 TEST (TapTimelineLayout, PingPongAlternatesTheDotsInsideThePlot)
 {
     for (const auto feedback : { 0.5f, 0.95f })
@@ -159,12 +178,12 @@ TEST (TapTimelineLayout, PingPongAlternatesTheDotsInsideThePlot)
         }
     }
 
-    // Where the clamps bite: at 95 % the first repeat would leave the top, at 50 % the fourth
+    // Where the clamps bite: at 95 % the first repeat would leave the top, at 50 % the sixth
     // the bottom.
     const auto loud = editorLayout (250.0, 0.95f, true).dots();
     EXPECT_FLOAT_EQ (loud[1].y, 12.0f + loud[1].radius);
     const auto soft = editorLayout (250.0, 0.5f, true).dots();
-    EXPECT_FLOAT_EQ (soft[4].y, 172.0f - soft[4].radius);
+    EXPECT_FLOAT_EQ (soft[6].y, 172.0f - soft[6].radius);
 }
 
 TEST (TapTimelineLayout, LastTimeLabelSaysWhenEchoesGoOnBeyondTwoSeconds)
@@ -174,14 +193,73 @@ TEST (TapTimelineLayout, LastTimeLabelSaysWhenEchoesGoOnBeyondTwoSeconds)
         const char* what;
         double delayMs;
         float feedback;
+        bool pingPong;
         const char* label;
     };
-    for (const auto& c : { Case { "5 audible repeats of 500 ms", 500.0, 0.5f, ">2s" },
-                           Case { "no audible repeat", 500.0, 0.0f, "2s" },
-                           Case { "76 repeats of 1 ms", 1.0, 0.95f, "2s" },
-                           Case { "76 repeats of 100 ms", 100.0, 0.95f, ">2s" },
-                           Case { "one repeat of 1900 ms", 1900.0, 0.1f, "2s" },
-                           Case { "one repeat of 2500 ms, as \"1/1\" at 90 BPM", 2500.0, 0.1f, ">2s" } })
-        EXPECT_EQ (editorLayout (c.delayMs, c.feedback).lastTimeLabel(), c.label) << c.what;
+    for (const auto& c : { Case { "5 audible repeats of 500 ms", 500.0, 0.5f, false, ">2s" },
+                           Case { "no audible repeat", 500.0, 0.0f, false, "2s" },
+                           Case { "76 repeats of 1 ms", 1.0, 0.95f, false, "2s" },
+                           Case { "76 repeats of 100 ms", 100.0, 0.95f, false, ">2s" },
+                           Case { "one repeat of 1900 ms", 1900.0, 0.1f, false, "2s" },
+                           Case { "one repeat of 2500 ms, as \"1/1\" at 90 BPM", 2500.0, 0.1f, false, ">2s" },
+                           Case { "3 audible repeats of 350 ms", 350.0, 0.35f, false, "2s" },
+                           Case { "ping-pong: 3 audible round trips of 700 ms", 350.0, 0.35f, true, ">2s" } })
+        EXPECT_EQ (editorLayout (c.delayMs, c.feedback, c.pingPong).lastTimeLabel(), c.label) << c.what;
+}
+
+/** Which side of an engine's output a repeat comes out on. */
+TapTimelineLayout::Side sideOf (float left, float right)
+{
+    using Side = TapTimelineLayout::Side;
+    if (right < 1.0e-3f * left)
+        return Side::left;
+    if (left < 1.0e-3f * right)
+        return Side::right;
+    return Side::both;
+}
+
+const char* nameOf (TapTimelineLayout::Side side)
+{
+    using Side = TapTimelineLayout::Side;
+    return side == Side::both ? "both" : side == Side::left ? "left" : "right";
+}
+
+TEST (TapTimelineLayout, RepeatsHaveTheLevelsAndSidesTheEnginePlays)
+{
+    // The defaults, full wet with the tone open: a short burst passes the repeat filters as it
+    // is, and at this level tanh is all but straight, so each repeat keeps the level the loop
+    // gives it. The timeline draws the first repeat at the feedback and the others relative to
+    // it, as the engine plays them.
+    constexpr double sampleRate = 48000.0;
+    constexpr int period = 16800; // 350 ms
+    for (const auto pingPong : { false, true })
+    {
+        auto running = settings (350.0, 0.35f, pingPong);
+        running.toneHz = 20000.0f;
+        running.mix = 1.0f;
+        const auto dots = TapTimelineLayout (running, 532.0f, 200.0f).dots();
+        ASSERT_EQ (dots.size(), pingPong ? 6u : 4u) << "ping-pong " << pingPong;
+
+        DelayEngine engine;
+        engine.prepare (sampleRate, running);
+        auto out = kelm::test::burst ((int) dots.size() * period + 1000, 0.05f, 0.05f);
+        engine.process (out, running);
+
+        // RMS rather than peak: it does not depend on where the samples fall on the burst's wave.
+        const auto levelOf = [&out] (size_t repeat, int channel)
+        { return out.getRMSLevel (channel, (int) repeat * period - 100, 300); };
+        const auto firstLevel = levelOf (1, 0);
+        for (size_t i = 1; i < dots.size(); ++i)
+        {
+            const auto left = levelOf (i, 0);
+            const auto right = levelOf (i, 1);
+            const auto side = sideOf (left, right);
+            EXPECT_STREQ (nameOf (dots[i].side), nameOf (side)) << "ping-pong " << pingPong << ", repeat " << i;
+
+            const auto drawn = dots[i].level / dots[1].level;
+            const auto played = std::max (left, right) / firstLevel;
+            EXPECT_NEAR (drawn, played, 0.01f * drawn) << "ping-pong " << pingPong << ", repeat " << i;
+        }
+    }
 }
 } // namespace
