@@ -10,6 +10,7 @@
 namespace
 {
 using kelm::plugins::kelmdelay::DelayEngine;
+using kelm::test::burst;
 using Settings = DelayEngine::Settings;
 
 /** A clean single echo: 350 ms, full wet, no feedback, the tone filter wide open. */
@@ -51,20 +52,6 @@ std::vector<float> repeatChainResponse (double sampleRate, float toneHz, float a
     for (int i = 0; i < samples; ++i)
         response.push_back (std::tanh (highPass.processSample (0, lowPass.processSample (0, i == 0 ? amplitude : 0.0f))));
     return response;
-}
-
-/** A short 2 kHz burst, well inside the tone and low-cut band, on the chosen channels. */
-juce::AudioBuffer<float> burst (int samples, float leftLevel, float rightLevel)
-{
-    juce::AudioBuffer<float> input (2, samples);
-    input.clear();
-    for (int i = 0; i < 48; ++i)
-    {
-        const auto shape = (float) (std::sin (2.0 * 3.14159265358979 * i / 24.0) * std::sin (3.14159265358979 * i / 48.0));
-        input.setSample (0, i, leftLevel * shape);
-        input.setSample (1, i, rightLevel * shape);
-    }
-    return input;
 }
 
 /** The largest magnitude around the echo of a burst that left after `delay` samples. */

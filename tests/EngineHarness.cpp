@@ -2,6 +2,8 @@
 
 #include "ParameterValues.h"
 
+#include <cmath>
+
 namespace kelm::test
 {
 EngineHarness::EngineHarness (ParameterValues parameters, double rate, int blockSize)
@@ -41,6 +43,19 @@ juce::AudioBuffer<float> impulse (int channels, int samples, float value)
     for (int channel = 0; channel < channels; ++channel)
         buffer.setSample (channel, 0, value);
     return buffer;
+}
+
+juce::AudioBuffer<float> burst (int samples, float leftLevel, float rightLevel)
+{
+    juce::AudioBuffer<float> input (2, samples);
+    input.clear();
+    for (int i = 0; i < 48; ++i)
+    {
+        const auto shape = (float) (std::sin (2.0 * 3.14159265358979 * i / 24.0) * std::sin (3.14159265358979 * i / 48.0));
+        input.setSample (0, i, leftLevel * shape);
+        input.setSample (1, i, rightLevel * shape);
+    }
+    return input;
 }
 
 juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, int seed)

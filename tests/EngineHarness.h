@@ -56,6 +56,10 @@ private:
 /** Stereo (or mono) silence of the given length with value at sample 0 of every channel. */
 juce::AudioBuffer<float> impulse (int channels, int samples, float value = 1.0f);
 
+/** A short 2 kHz burst, well inside the tone and low-cut band, on the chosen channels: an
+    impulse whose echoes keep their level through the repeat filters. */
+juce::AudioBuffer<float> burst (int samples, float leftLevel, float rightLevel);
+
 /** Deterministic white noise in ±amplitude. */
 juce::AudioBuffer<float> noise (int channels, int samples, float amplitude, int seed = 1);
 

@@ -68,6 +68,26 @@ TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
     }
 }
 
+TEST (Engine, DelayInForceFollowsTheParametersBetweenBlocks)
+{
+    // The editor draws it and the host asks for the tail before the first block, and while a
+    // host runs no audio.
+    EngineHarness engine;
+    engine.set (ids::sync, 3.0f);
+    EXPECT_NEAR (engine.processor.getCurrentDelayMs(), 500.0f, 1e-3f) << "\"1/4\" at 120 BPM, no tempo yet";
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    engine.playHead.bpm = 90.0;
+    engine.process (block);
+    engine.set (ids::sync, 2.0f);
+    EXPECT_NEAR (engine.processor.getCurrentDelayMs(), 1333.333f, 1e-3f) << "\"1/2\" at the host's last tempo";
+
+    engine.set (ids::sync, 0.0f);
+    engine.set (ids::time, 800.0f);
+    EXPECT_EQ (engine.processor.getCurrentDelayMs(), 800.0f) << "free time";
+}
+
 TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
 {
     // A note value beyond the table (say, from a later version's state) must not silence the line.

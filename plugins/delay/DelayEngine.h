@@ -44,6 +44,10 @@ public:
     /** The delay time settings ask for, after limiting: what a block actually runs at. */
     static double limitDelayMs (double delayMs) noexcept;
 
+    /** How many repeats one pass of the feedback gain spans: ping-pong feeds back only the
+        right line, once per left-right round trip. */
+    static constexpr int repeatsPerFeedbackPass (bool pingPong) noexcept { return pingPong ? 2 : 1; }
+
 private:
     void setDelayTargets (double delayMs) noexcept;
     void setTone (float toneHz) noexcept;

@@ -20,7 +20,7 @@ Editor::Editor (Processor& delayProcessor)
     namespace ids = params::ids;
     auto& state = delayProcessor.getStateManager();
 
-    timeline = std::make_unique<TapTimelineView> (state, theme);
+    timeline = std::make_unique<TapTimelineView> (delayProcessor, theme);
     inputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getInputLevels(), theme, 2, "in");
     outputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getOutputLevels(), theme, 2, "out");
     sectionLabel = std::make_unique<kelm::gui::SectionLabel> ("delay", theme);

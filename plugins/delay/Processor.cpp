@@ -34,11 +34,9 @@ Processor::~Processor() = default;
 
 double Processor::getTailLengthSeconds() const
 {
-    const auto gain = (double) raw.feedback->load() * 0.01;
-    auto seconds = (double) currentDelayMs.load() * 0.001;
-    // Ping-pong applies the feedback once per round trip, left line then right line.
-    if (raw.pingpong->load() > 0.5f)
-        seconds *= 2.0;
+    const auto settings = getSettingsInForce();
+    const auto gain = (double) settings.feedback;
+    auto seconds = settings.delayMs * 0.001 * DelayEngine::repeatsPerFeedbackPass (settings.pingPong);
     // The time for the repeats to fall by 60 dB.
     if (gain > 0.01)
         seconds *= -60.0 / (20.0 * std::log10 (std::max (gain, 0.01)));
@@ -47,7 +45,7 @@ double Processor::getTailLengthSeconds() const
 
 void Processor::prepareDsp (double sampleRate, int maxBlockSize)
 {
-    engine.prepare (sampleRate, currentSettings());
+    engine.prepare (sampleRate, getSettingsInForce());
     bypassMixer.prepare (sampleRate, maxBlockSize);
     setLatencySamples (0);
 }
@@ -57,7 +55,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     inputLevels.measure (buffer);
     bypassMixer.captureDry (buffer);
     readHostTempo();
-    engine.process (buffer, currentSettings());
+    engine.process (buffer, getSettingsInForce());
     outputLevels.measure (buffer);
     bypassMixer.process (buffer, isBypassed());
 }
@@ -69,14 +67,14 @@ void Processor::readHostTempo()
         return;
     if (const auto position = playHead->getPosition())
         if (const auto bpm = position->getBpm(); bpm && std::isfinite (*bpm) && *bpm > 20.0 && *bpm < 999.0)
-            hostBpm = *bpm;
+            hostBpm.store (*bpm);
 }
 
-DelayEngine::Settings Processor::currentSettings() noexcept
+DelayEngine::Settings Processor::getSettingsInForce() const noexcept
 {
     const auto index = (int) raw.sync->load();
-    const auto ms = DelayEngine::limitDelayMs (index > 0 ? noteLengthMs (index, hostBpm) : (double) raw.time->load());
-    currentDelayMs.exchange ((float) ms);
+    const auto ms = DelayEngine::limitDelayMs (index > 0 ? noteLengthMs (index, hostBpm.load())
+                                                         : (double) raw.time->load());
     return { ms, raw.feedback->load() * 0.01f, raw.tone->load(), raw.pingpong->load() > 0.5f, raw.mix->load() * 0.01f };
 }
 

@@ -28,8 +28,13 @@ public:
     kelm::core::MeterLevels& getInputLevels() noexcept { return inputLevels; }
     kelm::core::MeterLevels& getOutputLevels() noexcept { return outputLevels; }
 
+    /** What the engine runs at from the next block on: the parameters, with a synced time at
+        the host's last valid tempo (120 BPM until a host reports one). Any thread: the audio
+        thread runs these settings and the editor draws them. */
+    DelayEngine::Settings getSettingsInForce() const noexcept;
+
     /** The delay time in force after sync and clamping. */
-    float getCurrentDelayMs() const noexcept { return currentDelayMs.load(); }
+    float getCurrentDelayMs() const noexcept { return (float) getSettingsInForce().delayMs; }
 
 protected:
     void prepareDsp (double sampleRate, int maxBlockSize) override;
@@ -47,8 +52,6 @@ private:
     };
 
     void readHostTempo();
-    /** The engine's settings from the parameters and the tempo; publishes the delay time. */
-    DelayEngine::Settings currentSettings() noexcept;
     bool isBypassed() const noexcept;
 
     kelm::core::MeterLevels inputLevels;
@@ -56,8 +59,9 @@ private:
     RawParameters raw;
     DelayEngine engine;
     BypassMixer bypassMixer;
-    double hostBpm = 120.0;
-    std::atomic<float> currentDelayMs { 350.0f };
+    // Written by the audio thread, read by the editor and the host through the settings in force.
+    std::atomic<double> hostBpm { 120.0 };
+    static_assert (std::atomic<double>::is_always_lock_free);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

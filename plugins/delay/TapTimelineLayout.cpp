@@ -1,7 +1,5 @@
 #include "TapTimelineLayout.h"
 
-#include "NoteLength.h"
-
 #include <cmath>
 
 namespace kelm::plugins::kelmdelay
@@ -13,20 +11,15 @@ constexpr float axisStripHeight = 16.0f;
 constexpr float plotLeft = 53.0f;             // the inset and the level labels' column
 constexpr float horizontalReserve = 80.0f;    // both insets, the level labels, half the last time label
 constexpr float headroom = 14.0f;             // room above level 1 for the dry sound's dot
-constexpr double audibleLevel = 0.02;
+constexpr float audibleLevel = 0.02f;
 constexpr float pingpongOffset = 20.0f;
-constexpr double displayBpm = 120.0;
 } // namespace
 
-TapTimelineLayout::TapTimelineLayout (float time, float sync, float feedback, float pingpongValue, float width,
-                                      float height)
+TapTimelineLayout::TapTimelineLayout (const DelayEngine::Settings& settings, float width, float height)
+    : delayMs ((float) settings.delayMs),
+      feedbackRatio (juce::jlimit (0.0001f, 0.95f, settings.feedback)),
+      pingpong (settings.pingPong)
 {
-    const auto syncIndex = (int) sync;
-    const auto ms = syncIndex > 0 ? (float) noteLengthMs (syncIndex, displayBpm) : time;
-    delayMs = juce::jlimit (1.0f, spanMs, ms);
-    feedbackRatio = juce::jlimit (0.0001f, 0.95f, feedback / 100.0f);
-    pingpong = pingpongValue > 0.5f;
-
     const auto innerHeight = juce::jmax (height - 2.0f * inset, 0.0f);
     const auto axisHeight = juce::jmin (innerHeight, axisStripHeight);
     axisY = inset + innerHeight - axisHeight;
@@ -49,11 +42,12 @@ float TapTimelineLayout::yForLevel (float level) const noexcept
 
 std::array<juce::Point<float>, TapTimelineLayout::envelopePointCount> TapTimelineLayout::envelope() const noexcept
 {
+    const auto passMs = delayMs * (float) DelayEngine::repeatsPerFeedbackPass (pingpong);
     std::array<juce::Point<float>, envelopePointCount> points;
     for (int i = 0; i < envelopePointCount; ++i)
     {
         const auto ms = (float) i * spanMs / (float) (envelopePointCount - 1);
-        points[(size_t) i] = { xForTime (ms), yForLevel (std::pow (feedbackRatio, ms / delayMs)) };
+        points[(size_t) i] = { xForTime (ms), yForLevel (std::pow (feedbackRatio, ms / passMs)) };
     }
     return points;
 }
@@ -67,25 +61,43 @@ std::vector<TapTimelineLayout::Dot> TapTimelineLayout::dots() const
         if (x > plot.getRight())
             break;
 
-        const auto level = std::pow (feedbackRatio, (float) i);
-        if (i > 0 && level < (float) audibleLevel)
+        const auto level = repeatLevel (i);
+        if (i > 0 && level < audibleLevel)
             break;
 
         const auto radius = level * 10.0f + 3.0f;
         const auto levelY = yForLevel (level);
+        const auto side = repeatSide (i);
         auto y = levelY;
-        if (pingpong && i > 0)
-            y += i % 2 == 1 ? -pingpongOffset : pingpongOffset;
+        if (side == Side::left)
+            y -= pingpongOffset;
+        else if (side == Side::right)
+            y += pingpongOffset;
 
         y = y < radius + plot.getY() ? radius + plot.getY() : juce::jmin (y, plot.getBottom() - radius);
-        result.push_back ({ x, levelY, y, radius, level });
+        result.push_back ({ x, levelY, y, radius, level, side });
     }
     return result;
 }
 
 juce::String TapTimelineLayout::lastTimeLabel() const
 {
-    const auto audibleRepeats = (int) std::floor (std::log (audibleLevel) / std::log ((double) feedbackRatio));
-    return (double) audibleRepeats * delayMs > spanMs ? ">2s" : "2s";
+    // The levels only fall, so the first repeat past the span tells whether any is audible.
+    const auto firstRepeatBeyondSpan = (int) std::floor (spanMs / delayMs) + 1;
+    return repeatLevel (firstRepeatBeyondSpan) >= audibleLevel ? ">2s" : "2s";
+}
+
+float TapTimelineLayout::repeatLevel (int repeat) const noexcept
+{
+    const auto repeatsPerPass = DelayEngine::repeatsPerFeedbackPass (pingpong);
+    const auto passes = (repeat + repeatsPerPass - 1) / repeatsPerPass;
+    return std::pow (feedbackRatio, (float) passes);
+}
+
+TapTimelineLayout::Side TapTimelineLayout::repeatSide (int repeat) const noexcept
+{
+    if (! pingpong || repeat == 0)
+        return Side::both;
+    return repeat % 2 == 1 ? Side::left : Side::right;
 }
 } // namespace kelm::plugins::kelmdelay

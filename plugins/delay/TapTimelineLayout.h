@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DelayEngine.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -7,13 +9,20 @@
 
 namespace kelm::plugins::kelmdelay
 {
-/** What the echo timeline shows for the plain values of "time", "sync", "feedback" and
-    "pingpong", laid out in a view of a given size: the first two seconds across the plot,
-    level 1 a little below its top and silence on its bottom edge. It only computes, so the
-    picture can be checked by its numbers. */
+/** What the echo timeline shows for the settings the engine runs at, laid out in a view of a
+    given size: the first two seconds across the plot, level 1 a little below its top and
+    silence on its bottom edge. It only computes, so the picture can be checked by its numbers. */
 class TapTimelineLayout
 {
 public:
+    /** Where a sound comes out. */
+    enum class Side
+    {
+        both,
+        left,
+        right
+    };
+
     /** One sound on the timeline: dot 0 is the dry signal at time 0, dot i the i-th repeat. */
     struct Dot
     {
@@ -22,19 +31,20 @@ public:
         float y;      // where it is drawn: off its level with ping-pong, always inside the plot
         float radius;
         float level;
+        Side side;
     };
 
     static constexpr float spanMs = 2000.0f;
     static constexpr int envelopePointCount = 65;
     static constexpr int maxDots = 24;
 
-    /** Synced times are shown at 120 BPM: the view does not know the host's tempo. */
-    TapTimelineLayout (float time, float sync, float feedback, float pingpong, float width, float height);
+    TapTimelineLayout (const DelayEngine::Settings& settings, float width, float height);
 
     float xForTime (float ms) const noexcept;
     float yForLevel (float level) const noexcept;
 
-    /** The decay of the repeats, sampled evenly over the span. */
+    /** The decay of the repeats, sampled evenly over the span: one feedback step per pass
+        through the loop, so it meets the dry sound and the last repeat of every pass. */
     std::array<juce::Point<float>, envelopePointCount> envelope() const noexcept;
 
     /** The dry sound and every repeat that starts inside the span and is still above 2 %. */
@@ -43,12 +53,21 @@ public:
     /** "2s", or ">2s" when audible repeats go on beyond the span. */
     juce::String lastTimeLabel() const;
 
-    float delayMs;       // 1 to 2000
+    float delayMs;       // as the engine runs it, so it may reach beyond the span
     float feedbackRatio; // 0.0001 to 0.95
     bool pingpong;
 
     juce::Rectangle<float> plot;
     float axisY;     // the top of the tick strip below the plot
     float amplitude; // how far above the plot's bottom edge level 1 lies
+
+private:
+    /** Relative to the dry sound: the first repeat at the feedback, one more feedback step per
+        pass through the loop. Ping-pong passes once per left-right round trip, so its repeats
+        come in pairs of equal level. */
+    float repeatLevel (int repeat) const noexcept;
+
+    /** Ping-pong sends the input into the left line and each left repeat on to the right. */
+    Side repeatSide (int repeat) const noexcept;
 };
 } // namespace kelm::plugins::kelmdelay

@@ -1,6 +1,5 @@
 #include "TapTimelineView.h"
 
-#include "ParameterLayout.h"
 #include "TapTimelineLayout.h"
 #include "gui/LookAndFeel.h"
 #include "gui/kelm_Typography.h"
@@ -14,20 +13,14 @@ namespace
 using kelm::gui::Theme;
 
 constexpr int pollIntervalMs = 100;
-constexpr float repaintTolerance = 0.01f;
+constexpr double delayToleranceMs = 0.01;
+constexpr float feedbackTolerance = 0.0001f; // 0.01 %
 
-/** A parameter the tree lacks reads as 0, so the view still draws a sensible picture. */
-const std::atomic<float>* rawValueOf (juce::AudioProcessorValueTreeState& tree, const char* id)
+/** Whether the picture of these settings differs visibly from that of the last ones. */
+bool looksDifferent (const DelayEngine::Settings& settings, const DelayEngine::Settings& last)
 {
-    static const std::atomic<float> missingValue { 0.0f };
-    if (const auto* value = tree.getRawParameterValue (id))
-        return value;
-    return &missingValue;
-}
-
-bool hasMoved (float value, float lastValue)
-{
-    return std::abs (value - lastValue) > repaintTolerance;
+    return std::abs (settings.delayMs - last.delayMs) > delayToleranceMs
+           || std::abs (settings.feedback - last.feedback) > feedbackTolerance || settings.pingPong != last.pingPong;
 }
 
 void drawEnvelope (juce::Graphics& g, const TapTimelineLayout& layout, const Theme& theme)
@@ -107,12 +100,8 @@ void drawTimeAxis (juce::Graphics& g, const TapTimelineLayout& layout, const The
 }
 } // namespace
 
-TapTimelineView::TapTimelineView (kelm::core::StateManager& state, const Theme& themeToUse)
-    : theme (themeToUse),
-      timeValue (rawValueOf (state.parameters, params::ids::time)),
-      syncValue (rawValueOf (state.parameters, params::ids::sync)),
-      feedbackValue (rawValueOf (state.parameters, params::ids::feedback)),
-      pingpongValue (rawValueOf (state.parameters, params::ids::pingpong))
+TapTimelineView::TapTimelineView (const Processor& processorToDraw, const Theme& themeToUse)
+    : processor (processorToDraw), theme (themeToUse)
 {
     startTimer (pollIntervalMs);
 }
@@ -124,8 +113,7 @@ TapTimelineView::~TapTimelineView()
 
 void TapTimelineView::paint (juce::Graphics& g)
 {
-    const TapTimelineLayout layout (timeValue->load(), syncValue->load(), feedbackValue->load(),
-                                    pingpongValue->load(), (float) getWidth(), (float) getHeight());
+    const TapTimelineLayout layout (processor.getSettingsInForce(), (float) getWidth(), (float) getHeight());
 
     kelm::gui::drawPanel (g, getLocalBounds().toFloat(), theme);
     drawEnvelope (g, layout, theme);
@@ -136,19 +124,11 @@ void TapTimelineView::paint (juce::Graphics& g)
 
 void TapTimelineView::timerCallback()
 {
-    const auto time = timeValue->load();
-    const auto sync = syncValue->load();
-    const auto feedback = feedbackValue->load();
-    const auto pingpong = pingpongValue->load();
-
-    if (! (hasMoved (time, lastTime) || hasMoved (sync, lastSync) || hasMoved (feedback, lastFeedback)
-           || hasMoved (pingpong, lastPingpong)))
+    const auto settings = processor.getSettingsInForce();
+    if (! looksDifferent (settings, lastDrawn))
         return;
 
-    lastTime = time;
-    lastSync = sync;
-    lastFeedback = feedback;
-    lastPingpong = pingpong;
+    lastDrawn = settings;
     repaint();
 }
 } // namespace kelm::plugins::kelmdelay

@@ -1,3 +1,4 @@
+#include "EngineHarness.h"
 #include "plugins/delay/TapTimelineLayout.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,23 @@
 
 namespace
 {
+using kelm::plugins::kelmdelay::DelayEngine;
 using kelm::plugins::kelmdelay::TapTimelineLayout;
 
-// The size the delay editor gives the view.
-TapTimelineLayout editorLayout (float time, float sync, float feedback, float pingpong = 0.0f)
+/** The settings the timeline draws; tone and mix do not show. */
+DelayEngine::Settings settings (double delayMs, float feedback, bool pingPong = false)
 {
-    return { time, sync, feedback, pingpong, 532.0f, 200.0f };
+    DelayEngine::Settings result;
+    result.delayMs = delayMs;
+    result.feedback = feedback;
+    result.pingPong = pingPong;
+    return result;
+}
+
+// The size the delay editor gives the view.
+TapTimelineLayout editorLayout (double delayMs, float feedback, bool pingPong = false)
+{
+    return { settings (delayMs, feedback, pingPong), 532.0f, 200.0f };
 }
 
 TEST (TapTimelineLayout, PlotFollowsTheViewSize)
@@ -28,7 +40,7 @@ TEST (TapTimelineLayout, PlotFollowsTheViewSize)
                            Case { 70.0f, 40.0f, { 53.0f, 12.0f, 0.0f, 0.0f }, 12.0f, 0.0f },
                            Case { 0.0f, 0.0f, { 53.0f, 12.0f, 0.0f, 0.0f }, 12.0f, 0.0f } })
     {
-        const TapTimelineLayout layout (500.0f, 0.0f, 50.0f, 0.0f, c.width, c.height);
+        const TapTimelineLayout layout (settings (500.0, 0.5f), c.width, c.height);
         const auto size = juce::String (c.width) + " x " + juce::String (c.height);
         EXPECT_EQ (layout.plot, c.plot) << size;
         EXPECT_FLOAT_EQ (layout.axisY, c.axisY) << size;
@@ -36,30 +48,26 @@ TEST (TapTimelineLayout, PlotFollowsTheViewSize)
     }
 }
 
-TEST (TapTimelineLayout, DelayFeedbackAndPingPongFromTheParameterValues)
+TEST (TapTimelineLayout, DelayFeedbackAndPingPongAsTheEngineRunsThem)
 {
     struct Case
     {
         const char* what;
-        float time, sync, feedback, pingpong;
-        float delayMs, feedbackRatio;
-        bool pingpongOn;
+        double delayMs;
+        float feedback;
+        bool pingPong;
+        float feedbackRatio;
     };
-    for (const auto& c : {
-             Case { "free time", 500.0f, 0.0f, 50.0f, 0.0f, 500.0f, 0.5f, false },
-             Case { "\"1/4\" is 500 ms at 120 BPM, whatever the knob says", 1234.0f, 3.0f, 50.0f, 1.0f, 500.0f, 0.5f, true },
-             Case { "\"1/1\" fills the span", 100.0f, 1.0f, 50.0f, 0.0f, 2000.0f, 0.5f, false },
-             Case { "\"1/4T\"", 100.0f, 10.0f, 50.0f, 0.0f, 1000.0f / 3.0f, 0.5f, false },
-             Case { "the sync value is truncated", 100.0f, 3.9f, 50.0f, 0.0f, 500.0f, 0.5f, false },
-             Case { "a sync index outside the table clamps to 1 ms", 500.0f, 13.0f, 50.0f, 0.0f, 1.0f, 0.5f, false },
-             Case { "missing values", 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0001f, false },
-             Case { "beyond the span and the stable feedback", 2500.0f, 0.0f, 100.0f, 0.5f, 2000.0f, 0.95f, false },
-             Case { "ping-pong above one half", 500.0f, 0.0f, 50.0f, 0.51f, 500.0f, 0.5f, true } })
+    for (const auto& c : { Case { "inside the span", 500.0, 0.5f, false, 0.5f },
+                           Case { "the shortest delay", 1.0, 0.5f, false, 0.5f },
+                           Case { "beyond the span, as \"1/1\" at 90 BPM", 2500.0, 0.5f, true, 0.5f },
+                           Case { "no feedback, kept above 0 for the logarithms", 250.0, 0.0f, false, 0.0001f },
+                           Case { "full feedback, held at the stable 95 %", 250.0, 1.0f, false, 0.95f } })
     {
-        const auto layout = editorLayout (c.time, c.sync, c.feedback, c.pingpong);
-        EXPECT_FLOAT_EQ (layout.delayMs, c.delayMs) << c.what;
+        const auto layout = editorLayout (c.delayMs, c.feedback, c.pingPong);
+        EXPECT_FLOAT_EQ (layout.delayMs, (float) c.delayMs) << c.what;
         EXPECT_FLOAT_EQ (layout.feedbackRatio, c.feedbackRatio) << c.what;
-        EXPECT_EQ (layout.pingpong, c.pingpongOn) << c.what;
+        EXPECT_EQ (layout.pingpong, c.pingPong) << c.what;
     }
 }
 
@@ -68,24 +76,28 @@ TEST (TapTimelineLayout, OneDotPerAudibleEchoInsideTheSpan)
     struct Case
     {
         const char* what;
-        float time, sync, feedback;
+        double delayMs;
+        float feedback;
         std::vector<float> x, levels, radii;
     };
     for (const auto& c : {
-             Case { "500 ms at 50 %: the last dot exactly on the right edge", 500.0f, 0.0f, 50.0f,
+             Case { "500 ms at 50 %: the last dot exactly on the right edge", 500.0, 0.5f,
                     { 53.0f, 166.0f, 279.0f, 392.0f, 505.0f },
                     { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f },
                     { 13.0f, 8.0f, 5.5f, 4.25f, 3.625f } },
-             Case { "0 %: only the dry sound", 500.0f, 0.0f, 0.0f, { 53.0f }, { 1.0f }, { 13.0f } },
-             Case { "\"1/1\": one repeat, at the right edge", 100.0f, 1.0f, 50.0f, { 53.0f, 505.0f }, { 1.0f, 0.5f },
+             Case { "0 %: only the dry sound", 500.0, 0.0f, { 53.0f }, { 1.0f }, { 13.0f } },
+             Case { "2000 ms: one repeat, at the right edge", 2000.0, 0.5f, { 53.0f, 505.0f }, { 1.0f, 0.5f },
                     { 13.0f, 8.0f } },
-             Case { "\"1/4\" as 500 ms", 1234.0f, 3.0f, 50.0f, { 53.0f, 166.0f, 279.0f, 392.0f, 505.0f },
+             Case { "2500 ms, as \"1/1\" at 90 BPM: the first repeat lies beyond the span", 2500.0, 0.5f, { 53.0f },
+                    { 1.0f }, { 13.0f } },
+             Case { "\"1/4\" at 140 BPM", 60000.0 / 140.0, 0.5f,
+                    { 53.0f, 149.857f, 246.714f, 343.571f, 440.429f },
                     { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f },
                     { 13.0f, 8.0f, 5.5f, 4.25f, 3.625f } },
-             Case { "10 %: the second repeat is below 2 %", 300.0f, 0.0f, 10.0f, { 53.0f, 120.8f }, { 1.0f, 0.1f },
+             Case { "10 %: the second repeat is below 2 %", 300.0, 0.1f, { 53.0f, 120.8f }, { 1.0f, 0.1f },
                     { 13.0f, 4.0f } } })
     {
-        const auto layout = editorLayout (c.time, c.sync, c.feedback);
+        const auto layout = editorLayout (c.delayMs, c.feedback);
         const auto dots = layout.dots();
         ASSERT_EQ (dots.size(), c.x.size()) << c.what;
         for (size_t i = 0; i < dots.size(); ++i)
@@ -101,7 +113,7 @@ TEST (TapTimelineLayout, OneDotPerAudibleEchoInsideTheSpan)
 
 TEST (TapTimelineLayout, HighFeedbackAtTheShortestTimeStopsAt24Dots)
 {
-    const auto layout = editorLayout (1.0f, 0.0f, 95.0f);
+    const auto layout = editorLayout (1.0, 0.95f);
     const auto dots = layout.dots();
     ASSERT_EQ (dots.size(), 24u);
     EXPECT_NEAR (dots.back().x, 53.0f + 23.0f / 2000.0f * 452.0f, 1.0e-4f) << "crowded at the left edge";
@@ -115,7 +127,7 @@ TEST (TapTimelineLayout, HighFeedbackAtTheShortestTimeStopsAt24Dots)
 
 TEST (TapTimelineLayout, EnvelopePassesThroughTheEchoes)
 {
-    const auto layout = editorLayout (500.0f, 0.0f, 50.0f);
+    const auto layout = editorLayout (500.0, 0.5f);
     const auto envelope = layout.envelope();
     const auto dots = layout.dots();
 
@@ -129,11 +141,29 @@ TEST (TapTimelineLayout, EnvelopePassesThroughTheEchoes)
     }
 }
 
+TEST (TapTimelineLayout, PingPongEnvelopeFallsOncePerRoundTrip)
+{
+    const auto layout = editorLayout (500.0, 0.5f, true);
+    const auto envelope = layout.envelope();
+    const auto dots = layout.dots();
+    ASSERT_EQ (dots.size(), 5u);
+
+    // Through the dry sound and each right repeat, which ends a round trip; the left repeat
+    // before it, at the same level, lies below.
+    for (size_t i = 0; i < dots.size(); ++i)
+    {
+        if (i % 2 == 0)
+            EXPECT_FLOAT_EQ (envelope[i * 16].y, dots[i].levelY) << "echo " << i;
+        else
+            EXPECT_LT (envelope[i * 16].y, dots[i].levelY) << "echo " << i;
+    }
+}
+
 TEST (TapTimelineLayout, PingPongAlternatesTheDotsInsideThePlot)
 {
-    for (const auto feedback : { 50.0f, 95.0f })
+    for (const auto feedback : { 0.5f, 0.95f })
     {
-        const auto layout = editorLayout (250.0f, 0.0f, feedback, 1.0f);
+        const auto layout = editorLayout (250.0, feedback, true);
         const auto dots = layout.dots();
         ASSERT_GT (dots.size(), 4u);
         EXPECT_EQ (dots[0].y, dots[0].levelY) << "the dry sound never moves";
@@ -144,16 +174,16 @@ TEST (TapTimelineLayout, PingPongAlternatesTheDotsInsideThePlot)
             const auto wanted = dot.levelY + (i % 2 == 1 ? -20.0f : 20.0f);
             const auto top = layout.plot.getY() + dot.radius;
             const auto bottom = layout.plot.getBottom() - dot.radius;
-            EXPECT_FLOAT_EQ (dot.y, juce::jlimit (top, bottom, wanted)) << feedback << " %, dot " << i;
+            EXPECT_FLOAT_EQ (dot.y, juce::jlimit (top, bottom, wanted)) << "feedback " << feedback << ", dot " << i;
         }
     }
 
-    // Where the clamps bite: at 95 % the first repeat would leave the top, at 50 % the fourth
+    // Where the clamps bite: at 95 % the first repeat would leave the top, at 50 % the sixth
     // the bottom.
-    const auto loud = editorLayout (250.0f, 0.0f, 95.0f, 1.0f).dots();
+    const auto loud = editorLayout (250.0, 0.95f, true).dots();
     EXPECT_FLOAT_EQ (loud[1].y, 12.0f + loud[1].radius);
-    const auto soft = editorLayout (250.0f, 0.0f, 50.0f, 1.0f).dots();
-    EXPECT_FLOAT_EQ (soft[4].y, 172.0f - soft[4].radius);
+    const auto soft = editorLayout (250.0, 0.5f, true).dots();
+    EXPECT_FLOAT_EQ (soft[6].y, 172.0f - soft[6].radius);
 }
 
 TEST (TapTimelineLayout, LastTimeLabelSaysWhenEchoesGoOnBeyondTwoSeconds)
@@ -161,14 +191,75 @@ TEST (TapTimelineLayout, LastTimeLabelSaysWhenEchoesGoOnBeyondTwoSeconds)
     struct Case
     {
         const char* what;
-        float time, feedback;
+        double delayMs;
+        float feedback;
+        bool pingPong;
         const char* label;
     };
-    for (const auto& c : { Case { "5 audible repeats of 500 ms", 500.0f, 50.0f, ">2s" },
-                           Case { "no audible repeat", 500.0f, 0.0f, "2s" },
-                           Case { "76 repeats of 1 ms", 1.0f, 95.0f, "2s" },
-                           Case { "76 repeats of 100 ms", 100.0f, 95.0f, ">2s" },
-                           Case { "one repeat of 1900 ms", 1900.0f, 10.0f, "2s" } })
-        EXPECT_EQ (editorLayout (c.time, 0.0f, c.feedback).lastTimeLabel(), c.label) << c.what;
+    for (const auto& c : { Case { "5 audible repeats of 500 ms", 500.0, 0.5f, false, ">2s" },
+                           Case { "no audible repeat", 500.0, 0.0f, false, "2s" },
+                           Case { "76 repeats of 1 ms", 1.0, 0.95f, false, "2s" },
+                           Case { "76 repeats of 100 ms", 100.0, 0.95f, false, ">2s" },
+                           Case { "one repeat of 1900 ms", 1900.0, 0.1f, false, "2s" },
+                           Case { "one repeat of 2500 ms, as \"1/1\" at 90 BPM", 2500.0, 0.1f, false, ">2s" },
+                           Case { "3 audible repeats of 350 ms", 350.0, 0.35f, false, "2s" },
+                           Case { "ping-pong: 3 audible round trips of 700 ms", 350.0, 0.35f, true, ">2s" } })
+        EXPECT_EQ (editorLayout (c.delayMs, c.feedback, c.pingPong).lastTimeLabel(), c.label) << c.what;
+}
+
+/** Which side of an engine's output a repeat comes out on. */
+TapTimelineLayout::Side sideOf (float left, float right)
+{
+    using Side = TapTimelineLayout::Side;
+    if (right < 1.0e-3f * left)
+        return Side::left;
+    if (left < 1.0e-3f * right)
+        return Side::right;
+    return Side::both;
+}
+
+const char* nameOf (TapTimelineLayout::Side side)
+{
+    using Side = TapTimelineLayout::Side;
+    return side == Side::both ? "both" : side == Side::left ? "left" : "right";
+}
+
+TEST (TapTimelineLayout, RepeatsHaveTheLevelsAndSidesTheEnginePlays)
+{
+    // The defaults, full wet with the tone open: a short burst passes the repeat filters as it
+    // is, and at this level tanh is all but straight, so each repeat keeps the level the loop
+    // gives it. The timeline draws the first repeat at the feedback and the others relative to
+    // it, as the engine plays them.
+    constexpr double sampleRate = 48000.0;
+    constexpr int period = 16800; // 350 ms
+    for (const auto pingPong : { false, true })
+    {
+        auto running = settings (350.0, 0.35f, pingPong);
+        running.toneHz = 20000.0f;
+        running.mix = 1.0f;
+        const auto dots = TapTimelineLayout (running, 532.0f, 200.0f).dots();
+        ASSERT_EQ (dots.size(), pingPong ? 6u : 4u) << "ping-pong " << pingPong;
+
+        DelayEngine engine;
+        engine.prepare (sampleRate, running);
+        auto out = kelm::test::burst ((int) dots.size() * period + 1000, 0.05f, 0.05f);
+        engine.process (out, running);
+
+        // RMS rather than peak: it does not depend on where the samples fall on the burst's wave.
+        const auto levelOf = [&out] (size_t repeat, int channel)
+        { return out.getRMSLevel (channel, (int) repeat * period - 100, 300); };
+        const auto firstLevel = levelOf (1, 0);
+        for (size_t i = 1; i < dots.size(); ++i)
+        {
+            const auto left = levelOf (i, 0);
+            const auto right = levelOf (i, 1);
+            const auto side = sideOf (left, right);
+            EXPECT_STREQ (nameOf (dots[i].side), nameOf (side)) << "ping-pong " << pingPong << ", repeat " << i;
+
+            const auto drawn = dots[i].level / dots[1].level;
+            const auto played = std::max (left, right) / firstLevel;
+            EXPECT_NEAR (drawn, played, 0.01f * drawn) << "ping-pong " << pingPong << ", repeat " << i;
+        }
+    }
 }
 } // namespace

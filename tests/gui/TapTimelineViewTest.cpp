@@ -1,7 +1,9 @@
+#include "EngineHarness.h"
 #include "WidgetFixture.h"
 #include "plugins/delay/TapTimelineView.h"
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -28,7 +30,7 @@ public:
 class TapTimelineViewTest : public testing_support::WidgetFixture
 {
 protected:
-    TapTimelineView view { state, theme };
+    TapTimelineView view { processor, theme };
 
     TapTimelineViewTest()
     {
@@ -90,7 +92,8 @@ TEST_F (TapTimelineViewTest, PollsEvery100MsAndRepaintsOnlyForRealChanges)
                            Change { "feedback", 50.01f, false },
                            Change { "feedback", 50.1f, true },
                            Change { "sync", 0.01f, false },
-                           Change { "sync", 3.0f, true },
+                           Change { "sync", 2.0f, true },
+                           Change { "sync", 3.0f, false }, // "1/4" at 120 BPM is the same 500 ms
                            Change { "pingpong", 1.0f, true } })
     {
         storeRaw ("time", 500.0f);
@@ -159,31 +162,46 @@ TEST_F (TapTimelineViewTest, SyncedQuarterDrawsLikeFree500Ms)
 
     setValue (state.parameters, "time", 1234.0f);
     setValue (state.parameters, "sync", 3.0f);
-    EXPECT_TRUE (samePixels (picture(), free)) << "\"1/4\" at 120 BPM, the time knob ignored";
+    EXPECT_TRUE (samePixels (picture(), free)) << "\"1/4\" at 120 BPM before any audio, the time knob ignored";
 }
 
-/** A frame whose parameter tree has none of the delay's parameters. */
-class BareProcessor : public kelm::core::ProcessorBase
+TEST_F (TapTimelineViewTest, DrawsSyncedTimesAtTheHostTempoAndFollowsItsChanges)
 {
-public:
-    BareProcessor() : ProcessorBase ({ "Bare", "1.0.0", 1, false }, {}, {}) {}
+    kelm::test::TestPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    auto& repaints = countRepaints();
+    storeRaw ("sync", 3.0f); // "1/4"
 
-protected:
-    void prepareDsp (double, int) override {}
-    void processDsp (juce::AudioBuffer<float>&) override {}
-};
+    struct Case
+    {
+        const char* what;
+        std::optional<double> hostBpm;
+        float beatMs;
+    };
+    int pictures = 0;
+    for (const auto& c : { Case { "before any audio, at the processor's 120 BPM", std::nullopt, 500.0f },
+                           Case { "the host plays at 90 BPM", 90.0, (float) (60000.0 / 90.0) },
+                           Case { "the host changes to 140 BPM", 140.0, (float) (60000.0 / 140.0) } })
+    {
+        if (c.hostBpm)
+        {
+            playHead.bpm = c.hostBpm;
+            block.clear();
+            processor.processBlock (block, midi);
+        }
+        view.timerCallback();
+        EXPECT_EQ (repaints.count, ++pictures) << c.what;
 
-TEST_F (TapTimelineViewTest, MissingParametersDrawAsTheirLowestSettings)
-{
-    BareProcessor bare;
-    TapTimelineView bareView (bare.getStateManager(), theme);
-    bareView.setBounds (view.getBounds());
-    bareView.timerCallback();
-
-    setValue (state.parameters, "time", 1.0f);
-    setValue (state.parameters, "feedback", 0.0f);
-    EXPECT_TRUE (samePixels (bareView.createComponentSnapshot (bareView.getLocalBounds(), false, 1.0f), picture()));
+        const auto synced = picture();
+        storeRaw ("sync", 0.0f);
+        storeRaw ("time", c.beatMs);
+        EXPECT_TRUE (samePixels (picture(), synced)) << c.what << ": drawn as a free time of one beat";
+        storeRaw ("sync", 3.0f);
+    }
+    processor.setPlayHead (nullptr);
 }
 } // namespace
