@@ -8,9 +8,9 @@ namespace kelm::core
 {
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree, juce::String name,
                               std::vector<FactoryPreset> factoryTable)
-    : parameters (parameterTree), userPresets (std::move (name)), factoryPresets (std::move (factoryTable))
+    : parameters (parameterTree), userPresets (std::move (name)), factoryPresets (std::move (factoryTable)),
+      loadedValues (currentNormalisedValues())
 {
-    captureLoadedValues();
 }
 
 PresetManager::~PresetManager() = default;
@@ -70,8 +70,11 @@ void PresetManager::deletePreset (const juce::String& name)
         return;
 
     userPresets.getFile (name).deleteFile();
-    if (currentPresetName == name)
-        currentPresetName = {};
+    {
+        const std::scoped_lock lock (recordLock);
+        if (currentPresetName == name)
+            currentPresetName = {};
+    }
     sendChangeMessage();
 }
 
@@ -82,7 +85,7 @@ void PresetManager::stepPreset (int delta)
         return;
 
     const auto count = names.size();
-    const auto found = names.indexOf (currentPresetName);
+    const auto found = names.indexOf (getCurrentPresetName());
     const auto target = found < 0 ? 0 : ((found + delta) % count + count) % count;
     loadPreset (names[target]);
 }
@@ -133,17 +136,35 @@ void PresetManager::applyNormalised (juce::RangedAudioParameter& parameter, floa
     parameter.endChangeGesture();
 }
 
-void PresetManager::setCurrentPreset (const juce::String& name)
+juce::String PresetManager::getCurrentPresetName() const
 {
-    currentPresetName = name;
-    captureLoadedValues();
+    const std::scoped_lock lock (recordLock);
+    return currentPresetName;
+}
+
+std::map<juce::String, float> PresetManager::getLoadedValues() const
+{
+    const std::scoped_lock lock (recordLock);
+    return loadedValues;
+}
+
+void PresetManager::setCurrentPreset (const juce::String& name) { setRecord (name, currentNormalisedValues()); }
+
+void PresetManager::setRecord (juce::String name, std::map<juce::String, float> values)
+{
+    {
+        const std::scoped_lock lock (recordLock);
+        currentPresetName = std::move (name);
+        loadedValues = std::move (values);
+    }
     sendChangeMessage();
 }
 
-void PresetManager::captureLoadedValues()
+std::map<juce::String, float> PresetManager::currentNormalisedValues() const
 {
-    loadedValues.clear();
+    std::map<juce::String, float> values;
     for (const auto* parameter : getRangedParameters())
-        loadedValues[parameter->paramID] = parameter->getValue();
+        values[parameter->paramID] = parameter->getValue();
+    return values;
 }
 } // namespace kelm::core
