@@ -3,14 +3,55 @@
 #include "ParameterFactory.h"
 
 #include <cmath>
+#include <optional>
 
 namespace kelm::core
 {
+namespace
+{
+    constexpr const char* nameProperty = "name";
+    constexpr const char* parameterType = "PARAM";
+    constexpr const char* idProperty = "id";
+    constexpr const char* valueProperty = "value";
+
+    bool isControlCharacter (juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+    // The name is shown in the header and becomes a file name when the user saves or deletes, so
+    // only one-line text of a sane length is taken from a block.
+    juce::String recordedName (const juce::ValueTree& record)
+    {
+        const auto& name = record.getProperty (nameProperty);
+        if (! name.isString())
+            return {};
+
+        const auto text = name.toString();
+        if (text.length() > PresetManager::maxRecordedNameLength)
+            return {};
+        for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+            if (isControlCharacter (*c))
+                return {};
+        return text;
+    }
+
+    std::optional<float> recordedNormalisedValue (const juce::ValueTree& record,
+                                                  const juce::RangedAudioParameter& parameter)
+    {
+        const auto& value = record.getChildWithProperty (idProperty, parameter.paramID).getProperty (valueProperty);
+        if (! value.isDouble() && ! value.isInt() && ! value.isInt64())
+            return std::nullopt;
+
+        const auto units = static_cast<float> (static_cast<double> (value));
+        if (! std::isfinite (units))
+            return std::nullopt;
+        return parameter.convertTo0to1 (units);
+    }
+} // namespace
+
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree, juce::String name,
                               std::vector<FactoryPreset> factoryTable)
-    : parameters (parameterTree), userPresets (std::move (name)), factoryPresets (std::move (factoryTable))
+    : parameters (parameterTree), userPresets (std::move (name)), factoryPresets (std::move (factoryTable)),
+      loadedValues (currentNormalisedValues())
 {
-    captureLoadedValues();
 }
 
 PresetManager::~PresetManager() = default;
@@ -70,8 +111,11 @@ void PresetManager::deletePreset (const juce::String& name)
         return;
 
     userPresets.getFile (name).deleteFile();
-    if (currentPresetName == name)
-        currentPresetName = {};
+    {
+        const std::scoped_lock lock (recordLock);
+        if (currentPresetName == name)
+            currentPresetName = {};
+    }
     sendChangeMessage();
 }
 
@@ -82,7 +126,7 @@ void PresetManager::stepPreset (int delta)
         return;
 
     const auto count = names.size();
-    const auto found = names.indexOf (currentPresetName);
+    const auto found = names.indexOf (getCurrentPresetName());
     const auto target = found < 0 ? 0 : ((found + delta) % count + count) % count;
     loadPreset (names[target]);
 }
@@ -133,17 +177,69 @@ void PresetManager::applyNormalised (juce::RangedAudioParameter& parameter, floa
     parameter.endChangeGesture();
 }
 
-void PresetManager::setCurrentPreset (const juce::String& name)
+juce::String PresetManager::getCurrentPresetName() const
 {
-    currentPresetName = name;
-    captureLoadedValues();
+    const std::scoped_lock lock (recordLock);
+    return currentPresetName;
+}
+
+std::map<juce::String, float> PresetManager::getLoadedValues() const
+{
+    const std::scoped_lock lock (recordLock);
+    return loadedValues;
+}
+
+juce::ValueTree PresetManager::createStateRecord() const
+{
+    juce::String name;
+    std::map<juce::String, float> values;
+    {
+        const std::scoped_lock lock (recordLock);
+        name = currentPresetName;
+        values = loadedValues;
+    }
+
+    juce::ValueTree record (stateRecordType, { { nameProperty, name } });
+    for (const auto* parameter : getRangedParameters())
+    {
+        const auto loaded = values.find (parameter->paramID);
+        if (loaded == values.end())
+            continue;
+        const auto units = parameter->convertFrom0to1 (loaded->second);
+        record.appendChild (juce::ValueTree (parameterType, { { idProperty, parameter->paramID },
+                                                              { valueProperty, units } }),
+                            nullptr);
+    }
+    return record;
+}
+
+void PresetManager::restoreStateRecord (const juce::ValueTree& record)
+{
+    auto values = currentNormalisedValues();
+    for (const auto* parameter : getRangedParameters())
+        if (const auto recorded = recordedNormalisedValue (record, *parameter))
+            values[parameter->paramID] = *recorded;
+
+    setRecord (recordedName (record), std::move (values));
+}
+
+void PresetManager::setCurrentPreset (const juce::String& name) { setRecord (name, currentNormalisedValues()); }
+
+void PresetManager::setRecord (juce::String name, std::map<juce::String, float> values)
+{
+    {
+        const std::scoped_lock lock (recordLock);
+        currentPresetName = std::move (name);
+        loadedValues = std::move (values);
+    }
     sendChangeMessage();
 }
 
-void PresetManager::captureLoadedValues()
+std::map<juce::String, float> PresetManager::currentNormalisedValues() const
 {
-    loadedValues.clear();
+    std::map<juce::String, float> values;
     for (const auto* parameter : getRangedParameters())
-        loadedValues[parameter->paramID] = parameter->getValue();
+        values[parameter->paramID] = parameter->getValue();
+    return values;
 }
 } // namespace kelm::core

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kelm::core
@@ -14,7 +15,9 @@ namespace kelm::core
 /** One list of the plug-in's factory presets and the user's presets, which are XML files in
     the user's preset folder. Remembers the preset last loaded or saved and the parameter values
     of that moment, so the editor can mark the preset as modified, and broadcasts a change after
-    every save, load and delete. Message thread only after construction. */
+    every save, load and delete. Message thread only after construction, except for the
+    record of the current preset (its name and loaded values), which the host's state calls
+    write and restore from their own threads. */
 class PresetManager : public juce::ChangeBroadcaster
 {
 public:
@@ -50,10 +53,25 @@ public:
         there is no current one. */
     void stepPreset (int delta);
 
-    const juce::String& getCurrentPresetName() const { return currentPresetName; }
+    juce::String getCurrentPresetName() const;
 
     /** Normalised value of every ranged parameter when the current preset was loaded or saved. */
-    const std::map<juce::String, float>& getLoadedValues() const { return loadedValues; }
+    std::map<juce::String, float> getLoadedValues() const;
+
+    /** The current preset's name and loaded values as a tree for the host's state block: type
+        stateRecordType, property "name", and one "PARAM" child (id, value) per parameter with
+        its loaded value in the parameter's own units. */
+    juce::ValueTree createStateRecord() const;
+
+    /** Adopts a record from a restored state block, trusting nothing in it, and announces the
+        change. A name that is not text, is longer than maxRecordedNameLength or holds control
+        characters counts as none. A parameter without a recorded value that is a finite number
+        takes its live value, so it does not show as modified; other values are clamped to the
+        range. Call after the block's parameters have been applied. */
+    void restoreStateRecord (const juce::ValueTree& record);
+
+    static constexpr const char* stateRecordType = "PRESET";
+    static constexpr int maxRecordedNameLength = 256;
 
     static constexpr const char* fileExtension = UserPresets::fileExtension;
     static constexpr size_t maxFileBytes = UserPresets::maxFileBytes;
@@ -65,11 +83,15 @@ private:
     void applyPresetValues (const FactoryPreset::Values& values);
     void applyNormalised (juce::RangedAudioParameter& parameter, float target);
     void setCurrentPreset (const juce::String& name);
-    void captureLoadedValues();
+    void setRecord (juce::String name, std::map<juce::String, float> values);
+    std::map<juce::String, float> currentNormalisedValues() const;
 
     juce::AudioProcessorValueTreeState& parameters;
     UserPresets userPresets;
     std::vector<FactoryPreset> factoryPresets;
+
+    // Guards the two below: host threads save and restore them with the state.
+    mutable std::mutex recordLock;
     juce::String currentPresetName;
     std::map<juce::String, float> loadedValues;
 

@@ -97,11 +97,20 @@ const juce::String ProcessorBase::getProgramName (int) { return "Default"; }
 
 void ProcessorBase::changeProgramName (int, const juce::String&) {}
 
-void ProcessorBase::getStateInformation (juce::MemoryBlock& destination) { stateManager.getState (destination); }
+// The block carries the current preset's record, so a reopened project shows the preset's name
+// and whether it was modified, as it did when saved.
+void ProcessorBase::getStateInformation (juce::MemoryBlock& destination)
+{
+    stateManager.getState (destination, presetManager.createStateRecord());
+}
 
+// A block without a record, as every block written before there was one, leaves the current
+// preset as it is.
 void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    stateManager.setState (data, sizeInBytes);
+    const auto record = stateManager.setState (data, sizeInBytes, PresetManager::stateRecordType);
+    if (record.isValid())
+        presetManager.restoreStateRecord (record);
 }
 
 bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const

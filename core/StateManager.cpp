@@ -28,6 +28,17 @@ namespace
                 state.removeChild (i, nullptr);
         }
     }
+
+    // All of them, not only the first: one left behind would stay in the live tree and be saved
+    // again, ahead of the next save's own.
+    juce::ValueTree takeChildrenOfType (juce::ValueTree& state, const juce::Identifier& type)
+    {
+        const auto first = state.getChildWithName (type);
+        for (auto i = state.getNumChildren(); --i >= 0;)
+            if (state.getChild (i).hasType (type))
+                state.removeChild (i, nullptr);
+        return first;
+    }
 } // namespace
 
 StateManager::StateManager (int version, juce::AudioProcessor& processor,
@@ -54,28 +65,33 @@ juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
     return *missingParameter;
 }
 
-void StateManager::getState (juce::MemoryBlock& destination)
+void StateManager::getState (juce::MemoryBlock& destination, const juce::ValueTree& extraChild)
 {
     auto state = parameters.copyState();
     state.setProperty (stateVersionProperty, stateVersion, nullptr);
     state.setProperty (editorScaleProperty, static_cast<double> (editorScale.load()), nullptr);
+    if (extraChild.isValid())
+        state.appendChild (extraChild.createCopy(), nullptr);
 
     juce::MemoryOutputStream stream (destination, false);
     state.writeToStream (stream);
 }
 
-void StateManager::setState (const void* data, int sizeInBytes)
+juce::ValueTree StateManager::setState (const void* data, int sizeInBytes, const juce::Identifier& extraChildType)
 {
     if (data == nullptr || sizeInBytes <= 0)
-        return;
+        return {};
 
     auto state = ValueTreeReader::read (data, static_cast<size_t> (sizeInBytes));
     if (! state.isValid() || ! state.hasType (parameters.state.getType()))
-        return;
+        return {};
 
     const int version = state.getProperty (stateVersionProperty, 1);
     if (version < stateVersion)
         migrateState (state, version);
+
+    // After the migration, which may have to bring the extra child up to date as well.
+    auto extraChild = takeChildrenOfType (state, extraChildType);
 
     // A scale that is not a finite number counts as missing, like a parameter value.
     const auto& scale = state.getProperty (editorScaleProperty);
@@ -84,6 +100,7 @@ void StateManager::setState (const void* data, int sizeInBytes)
     removeNonFiniteValues (state);
     parameters.replaceState (state);
     setParametersExactlyToTree();
+    return extraChild;
 }
 
 // The tree skips a parameter whose value it already holds, but a switch keeps whatever in-between

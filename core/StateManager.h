@@ -26,12 +26,16 @@ public:
     juce::RangedAudioParameter& getParameter (const juce::String& id);
 
     /** Writes the parameter tree with "stateVersion" and "editorScale" as a binary value tree,
-        replacing the block's content. */
-    void getState (juce::MemoryBlock& destination);
+        replacing the block's content. A valid extraChild is written as a further child of the
+        root; the live tree never holds it. */
+    void getState (juce::MemoryBlock& destination, const juce::ValueTree& extraChild = {});
 
     /** Applies a block written by getState, migrating older versions first. Anything that is
-        not such a block is ignored: never throws, and reads any block in bounded time. */
-    void setState (const void* data, int sizeInBytes);
+        not such a block is ignored: never throws, and reads any block in bounded time.
+        Every child of extraChildType is taken out of the block before it applies, so the live
+        tree never holds one; the first of them is returned. Invalid when the block has none or
+        was ignored. */
+    juce::ValueTree setState (const void* data, int sizeInBytes, const juce::Identifier& extraChildType = {});
 
     /** Keeps a copy of the current parameters for A/B comparison; the slot is clamped to 0..1. */
     void storeSnapshot (int slot);

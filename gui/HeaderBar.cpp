@@ -255,7 +255,7 @@ void HeaderBar::timerCallback()
 
 bool HeaderBar::isPresetModified() const
 {
-    const auto& loaded = processor.getPresetManager().getLoadedValues();
+    const auto loaded = processor.getPresetManager().getLoadedValues();
     for (auto* parameter : processor.getParameters())
     {
         const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);

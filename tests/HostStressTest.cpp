@@ -125,11 +125,13 @@ std::map<juce::String, float> unitValues (Processor& processor)
     return values;
 }
 
-/** True when the block reads back as a state holding every parameter once, in its range. */
+/** True when the block reads back as a state holding every parameter once, in its range, and
+    the preset record. */
 bool isWholeState (const juce::MemoryBlock& block, Processor& processor)
 {
     const auto state = juce::ValueTree::readFromData (block.getData(), block.getSize());
-    if (! state.hasType ("PARAMS") || state.getNumChildren() != processor.getParameters().size())
+    if (! state.hasType ("PARAMS") || state.getNumChildren() != processor.getParameters().size() + 1
+        || ! state.getChildWithName ("PRESET").isValid())
         return false;
     for (auto* parameter : processor.getParameters())
     {
@@ -207,6 +209,49 @@ TEST (HostStress, StateSavedAndRestoredWhileAudioPlaysAndTheHostAutomates)
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
     EXPECT_EQ (processor.getCurrentDelayMs(), savedValues.at (ids::time));
+}
+
+TEST (HostStress, StateSavedAndRestoredWhileTheUserStepsThroughPresets)
+{
+    Processor processor;
+    auto& presets = processor.getPresetManager();
+    const auto names = presets.getFactoryPresetNames();
+    ASSERT_TRUE (presets.loadPreset (names[0]));
+
+    std::atomic<bool> saving { true };
+    std::atomic<int> roundTrips { 0 };
+    std::atomic<int> foreignNames { 0 };
+    std::thread stateThread ([&] {
+        juce::MemoryBlock block;
+        while (saving)
+        {
+            processor.getStateInformation (block);
+            const auto state = juce::ValueTree::readFromData (block.getData(), block.getSize());
+            if (! names.contains (state.getChildWithName ("PRESET")["name"].toString()))
+                ++foreignNames;
+            restore (processor, block);
+            ++roundTrips;
+        }
+    });
+
+    const auto end = std::chrono::steady_clock::now() + 1000ms;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        presets.stepPreset (+1);
+        serveMessages (1ms);
+    }
+    saving = false;
+    stateThread.join();
+
+    EXPECT_GT (roundTrips.load(), 20);
+    EXPECT_EQ (foreignNames.load(), 0) << "every block names a preset that was loaded";
+
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    Processor reopened;
+    restore (reopened, saved);
+    EXPECT_EQ (reopened.getPresetManager().getCurrentPresetName(), "Guitar - Dub Tape");
 }
 
 /** A lone 100 ms echo, full wet, the tone filter wide open: a whole number of samples at every

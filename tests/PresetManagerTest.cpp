@@ -336,4 +336,55 @@ TEST_F (Presets, UnreadableOrHostileFilesNeverCrash)
     presets.getPresetDirectory().getChildFile (juce::String ("Folder") + PresetManager::fileExtension).createDirectory();
     EXPECT_FALSE (presets.loadPreset ("Folder"));
 }
+/** Every file under the folder except those in the preset folder, with its content. */
+std::map<juce::String, juce::String> filesOutside (const juce::File& folder, const juce::File& presetFolder)
+{
+    std::map<juce::String, juce::String> files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+        if (! file.isAChildOf (presetFolder))
+            files[file.getFullPathName()] = file.loadFileAsString();
+    return files;
+}
+
+TEST_F (Presets, ARestoredNameThatLooksLikeAPathStaysInThePresetFolder)
+{
+    // Names may hold slashes, so a host's block can bring back any path as the current name.
+    // Where that path leads out of the folder, a preset waits there to be read, replaced or deleted.
+    const juce::String names[] = { "../../x", "..\\..\\x",
+                                   configHome.folder.getChildFile ("elsewhere").getFullPathName() };
+    for (const auto& name : names)
+    {
+        const auto lure = presets.getPresetDirectory().getChildFile (name + PresetManager::fileExtension);
+        if (! lure.isAChildOf (presets.getPresetDirectory()))
+        {
+            lure.getParentDirectory().createDirectory();
+            ASSERT_TRUE (lure.replaceWithText (R"(<PARAMS><PARAM id="mix" value="99"/></PARAMS>)"));
+        }
+
+        auto state = tree.copyState();
+        state.appendChild (juce::ValueTree (PresetManager::stateRecordType, { { "name", name } }), nullptr);
+        juce::MemoryBlock block;
+        {
+            juce::MemoryOutputStream stream (block, false);
+            state.writeToStream (stream);
+        }
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        ASSERT_EQ (presets.getCurrentPresetName(), name);
+
+        const auto outsideBefore = filesOutside (configHome.folder, presets.getPresetDirectory());
+        setValue (tree, "mix", 40.0f);
+        EXPECT_FALSE (presets.loadPreset (name)) << name;
+        EXPECT_FLOAT_EQ (valueOf (tree, "mix"), 40.0f) << name;
+        ASSERT_TRUE (presets.savePreset (name)) << name;
+        EXPECT_EQ (presets.getUserPresetNames().size(), 1) << name;
+        ASSERT_TRUE (presets.loadPreset (name)) << name;
+        EXPECT_FLOAT_EQ (valueOf (tree, "mix"), 40.0f) << name;
+        presets.deletePreset (name);
+        EXPECT_TRUE (presets.getUserPresetNames().isEmpty()) << name;
+        presets.stepPreset (+1);
+        EXPECT_EQ (presets.getCurrentPresetName(), "Default") << name;
+
+        EXPECT_EQ (filesOutside (configHome.folder, presets.getPresetDirectory()), outsideBefore) << name;
+    }
+}
 } // namespace

@@ -1,15 +1,19 @@
 #include "ParameterValues.h"
 
+#include "core/PresetManager.h"
 #include "core/ValueTreeReader.h"
 #include "plugins/delay/Processor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace
 {
+using kelm::core::PresetManager;
 using kelm::core::ValueTreeReader;
 using kelm::plugins::kelmdelay::Processor;
 using testing_support::normalisedValues;
@@ -252,6 +256,183 @@ TEST_F (StateBadInput, TruncatedStateAppliesWithMissingParametersAtTheirDefaults
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         const auto expected = ranged->paramID == keptId ? 1.0f : ranged->getDefaultValue();
         EXPECT_FLOAT_EQ (ranged->getValue(), expected) << ranged->paramID;
+    }
+}
+/** The longest preset name a restore keeps, in characters that take four bytes each. */
+juce::String longestKeptName()
+{
+    return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"),
+                                         PresetManager::maxRecordedNameLength);
+}
+
+/** Restores blocks whose preset record is the hostile part: the parameters are sound, with the mix
+    at 60 %, and the processor had "Guitar - Dub Tape" loaded before. */
+class PresetRecordBadInput : public testing::Test
+{
+protected:
+    static constexpr float blockMix = 60.0f;
+
+    Processor processor;
+    PresetManager& presets = processor.getPresetManager();
+    juce::AudioProcessorValueTreeState& tree = processor.getStateManager().parameters;
+
+    void SetUp() override { ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape")); }
+
+    static juce::MemoryBlock blockWithRecord (const juce::ValueTree& record)
+    {
+        Processor source;
+        setValue (source.getStateManager().parameters, "mix", blockMix);
+        auto state = source.getStateManager().parameters.copyState();
+        state.setProperty ("stateVersion", 2, nullptr);
+        state.appendChild (record, nullptr);
+
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream stream (block, false);
+        state.writeToStream (stream);
+        stream.flush();
+        return block;
+    }
+
+    void restore (const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    // Whatever the record held, the header finds one value in 0..1 per parameter, and no other.
+    void expectOneSaneValuePerParameter (const char* description)
+    {
+        const auto loaded = presets.getLoadedValues();
+        const auto live = normalisedValues (processor);
+        ASSERT_EQ (loaded.size(), live.size()) << description;
+        for (const auto& [id, value] : loaded)
+        {
+            EXPECT_EQ (live.count (id), 1u) << description << ": " << id;
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << description << ": " << id << " = " << value;
+        }
+    }
+};
+
+TEST_F (PresetRecordBadInput, OnlyOneLineTextOfASaneLengthIsTakenAsTheName)
+{
+    const auto longest = longestKeptName();
+    struct NameCase
+    {
+        const char* description;
+        juce::var name;
+        juce::String expected;
+    };
+    const NameCase cases[] = {
+        { "the longest name kept, in four-byte characters", longest, longest },
+        { "one character too long", longest + "x", "" },
+        { "4 MB long", juce::String::repeatedString ("a", 4 << 20), "" },
+        { "line break", "Lead\nVerb", "" },
+        { "tab", "Lead\tVerb", "" },
+        { "terminal escape", "\x1b[2JLead", "" },
+        { "delete character", "Lead\x7f", "" },
+        { "C1 control character", juce::String ("Lead") + juce::String::charToString (0x85), "" },
+        { "path separators, which names may hold", "../../x", "../../x" },
+        { "backslashes", "..\\..\\x", "..\\..\\x" },
+        { "a factory name with a slash", "Drums - Perc Pingpong 1/8", "Drums - Perc Pingpong 1/8" },
+        { "a number", 5, "" },
+        { "binary", juce::MemoryBlock ("Lead", 4), "" },
+        { "an array", juce::Array<juce::var> { "Lead" }, "" },
+        { "missing", juce::var(), "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+        juce::ValueTree record ("PRESET");
+        if (! c.name.isVoid())
+            record.setProperty ("name", c.name, nullptr);
+        restore (blockWithRecord (record));
+
+        EXPECT_EQ (presets.getCurrentPresetName(), c.expected) << c.description;
+        EXPECT_FLOAT_EQ (valueOf (tree, "mix"), blockMix) << c.description;
+        expectOneSaneValuePerParameter (c.description);
+    }
+}
+
+TEST_F (PresetRecordBadInput, AValueThatIsNoFiniteNumberCountsAsTheLiveOne)
+{
+    struct ValueCase
+    {
+        const char* description;
+        juce::var value;
+        std::optional<float> expectedMix; // in percent; none: the restored live value
+    };
+    const ValueCase cases[] = {
+        { "in range", 30.0, 30.0f },
+        { "an integer", 30, 30.0f },
+        { "above the range", 250.0, 100.0f },
+        { "below the range", -5.0, 0.0f },
+        { "huge but finite as a float", 1.0e30, 100.0f },
+        { "missing", juce::var(), std::nullopt },
+        { "NaN", std::numeric_limits<double>::quiet_NaN(), std::nullopt },
+        { "infinity", std::numeric_limits<double>::infinity(), std::nullopt },
+        { "minus infinity", -std::numeric_limits<double>::infinity(), std::nullopt },
+        { "beyond float", 1.0e300, std::nullopt },
+        { "text", "30", std::nullopt },
+        { "a switch", true, std::nullopt },
+        { "an array", juce::Array<juce::var> { 30.0 }, std::nullopt },
+        { "binary", juce::MemoryBlock ("30", 2), std::nullopt },
+    };
+
+    auto& mix = testing_support::parameterOf (tree, "mix");
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+        juce::ValueTree mixValue ("PARAM", { { "id", "mix" } });
+        if (! c.value.isVoid())
+            mixValue.setProperty ("value", c.value, nullptr);
+        juce::ValueTree record ("PRESET", { { "name", "Recorded" } });
+        record.appendChild (mixValue, nullptr);
+        record.appendChild (juce::ValueTree ("PARAM", { { "id", "warp" }, { "value", 1.0 } }), nullptr);
+        restore (blockWithRecord (record));
+
+        const auto loaded = presets.getLoadedValues();
+        const auto expected = mix.convertTo0to1 (c.expectedMix.value_or (blockMix));
+        EXPECT_FLOAT_EQ (loaded.at ("mix"), expected) << c.description;
+        // The record names no other parameter, so each shows as it was restored.
+        EXPECT_FLOAT_EQ (loaded.at ("time"), testing_support::parameterOf (tree, "time").getValue()) << c.description;
+        EXPECT_EQ (presets.getCurrentPresetName(), "Recorded") << c.description;
+        expectOneSaneValuePerParameter (c.description);
+    }
+}
+
+TEST_F (PresetRecordBadInput, TheReadersLimitsHoldTheLargestRecordAndRejectBeyondThem)
+{
+    // The largest record the plug-in writes: the longest name it keeps and a value for every
+    // parameter.
+    juce::ValueTree largest ("PRESET", { { "name", longestKeptName() } });
+    for (const auto& [id, value] : normalisedValues (processor))
+        largest.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", 0.0 } }), nullptr);
+    restore (blockWithRecord (largest));
+    EXPECT_EQ (presets.getCurrentPresetName(), largest["name"].toString());
+    EXPECT_FLOAT_EQ (valueOf (tree, "mix"), blockMix);
+
+    auto tooMany = juce::ValueTree ("PRESET", { { "name", "Too many" } });
+    for (int i = 0; i < ValueTreeReader::maxItems; ++i)
+        tooMany.appendChild (juce::ValueTree ("PARAM"), nullptr);
+    auto tooDeep = juce::ValueTree ("PRESET", { { "name", "Too deep" } });
+    auto inner = tooDeep;
+    for (int depth = 1; depth <= ValueTreeReader::maxDepth; ++depth)
+    {
+        inner.appendChild (juce::ValueTree ("PARAM"), nullptr);
+        inner = inner.getChild (0);
+    }
+
+    for (const auto& [description, record] : { std::pair { "more children than the reader takes", tooMany },
+                                                std::pair { "nested deeper than the reader follows", tooDeep } })
+    {
+        ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+        const auto before = normalisedValues (processor);
+        const auto loadedBefore = presets.getLoadedValues();
+
+        restore (blockWithRecord (record));
+        EXPECT_EQ (normalisedValues (processor), before) << description;
+        EXPECT_EQ (presets.getCurrentPresetName(), "Guitar - Dub Tape") << description;
+        EXPECT_EQ (presets.getLoadedValues(), loadedBefore) << description;
     }
 }
 } // namespace

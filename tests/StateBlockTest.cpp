@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace
@@ -40,9 +42,20 @@ juce::MemoryBlock blockOf (const juce::ValueTree& tree)
     return block;
 }
 
+juce::ValueTree treeOf (const juce::MemoryBlock& block)
+{
+    return juce::ValueTree::readFromData (block.getData(), block.getSize());
+}
+
 void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+int childrenOfType (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    return static_cast<int> (
+        std::count_if (tree.begin(), tree.end(), [&] (const auto& child) { return child.hasType (type); }));
 }
 
 TEST (StateBlock, RestoresEveryParameterAndTheScaleInAFreshInstance)
@@ -109,12 +122,128 @@ TEST (StateBlock, IsABinaryValueTreeWithVersionAndScale)
     EXPECT_EQ (static_cast<int> (tree.getProperty ("stateVersion")), 2);
     EXPECT_TRUE (tree.getProperty ("editorScale").isDouble());
     EXPECT_DOUBLE_EQ (static_cast<double> (tree.getProperty ("editorScale")), 1.25);
-    EXPECT_EQ (tree.getNumChildren(), 7);
+    // One child per parameter, and the current preset's record.
+    EXPECT_EQ (tree.getNumChildren(), 8);
+    EXPECT_EQ (childrenOfType (tree, "PARAM"), 7);
+    EXPECT_EQ (childrenOfType (tree, "PRESET"), 1);
     for (const auto& child : tree)
-        EXPECT_TRUE (child.hasType ("PARAM") && child.hasProperty ("id") && child.hasProperty ("value"));
+        EXPECT_TRUE (! child.hasType ("PARAM") || (child.hasProperty ("id") && child.hasProperty ("value")));
 
     // The version and scale go on the copy only.
     EXPECT_FALSE (processor.getStateManager().parameters.state.hasProperty ("stateVersion"));
+}
+
+TEST (StateBlock, CarriesTheCurrentPresetWithTheValuesItWasLoadedWith)
+{
+    Processor processor;
+    ASSERT_TRUE (processor.getPresetManager().loadPreset ("Drums - Perc Pingpong 1/8"));
+    setValue (processor.getStateManager().parameters, "mix", 40.0f);
+
+    const auto tree = treeOf (stateOf (processor));
+    const auto record = tree.getChildWithName ("PRESET");
+    ASSERT_TRUE (record.isValid());
+    EXPECT_TRUE (record["name"].isString());
+    EXPECT_EQ (record["name"].toString(), "Drums - Perc Pingpong 1/8");
+
+    // In the parameters' own units, as the preset has them: the mix as loaded, not as it is now.
+    const UnitValue loaded[] = {
+        { "time", 250.0f }, { "sync", 4.0f },     { "feedback", 35.0f }, { "tone", 6000.0f },
+        { "pingpong", 1.0f }, { "mix", 22.0f }, { "bypass", 0.0f },
+    };
+    EXPECT_EQ (record.getNumChildren(), 7);
+    for (const auto& value : loaded)
+    {
+        const auto child = record.getChildWithProperty ("id", value.id);
+        EXPECT_TRUE (child.hasType ("PARAM")) << value.id;
+        EXPECT_TRUE (child["value"].isDouble()) << value.id;
+        EXPECT_NEAR (static_cast<double> (child["value"]), value.value, 0.001) << value.id;
+    }
+    EXPECT_FLOAT_EQ (static_cast<float> (tree.getChildWithProperty ("id", "mix")["value"]), 40.0f);
+}
+
+TEST (StateBlock, AReopenedProjectHasThePresetAndTheValuesItWasLoadedWith)
+{
+    struct Case
+    {
+        const char* description;
+        std::function<void (Processor&)> prepare;
+        juce::String name;
+    };
+    const auto edit = [] (Processor& processor)
+    { setValue (processor.getStateManager().parameters, "feedback", 70.0f); };
+    const auto loadPerc = [] (Processor& processor)
+    { ASSERT_TRUE (processor.getPresetManager().loadPreset ("Drums - Perc Pingpong 1/8")); };
+    const Case cases[] = {
+        { "no preset", [] (Processor&) {}, "" },
+        { "no preset, edited", edit, "" },
+        { "factory preset", loadPerc, "Drums - Perc Pingpong 1/8" },
+        { "factory preset, edited", [&] (Processor& p) { loadPerc (p); edit (p); }, "Drums - Perc Pingpong 1/8" },
+        { "factory preset, edited and bypassed",
+          [&] (Processor& p) { loadPerc (p); edit (p); setValue (p.getStateManager().parameters, "bypass", 1.0f); },
+          "Drums - Perc Pingpong 1/8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Processor original;
+        c.prepare (original);
+
+        Processor reopened;
+        ASSERT_TRUE (reopened.getPresetManager().loadPreset ("Guitar - Dub Tape"));
+        restore (reopened, stateOf (original));
+
+        const auto& presets = reopened.getPresetManager();
+        EXPECT_EQ (presets.getCurrentPresetName(), c.name) << c.description;
+        EXPECT_EQ (testing_support::normalisedValues (reopened), testing_support::normalisedValues (original))
+            << c.description;
+        const auto expected = original.getPresetManager().getLoadedValues();
+        const auto loaded = presets.getLoadedValues();
+        ASSERT_EQ (loaded.size(), expected.size()) << c.description;
+        for (const auto& [id, value] : expected)
+            EXPECT_NEAR (loaded.at (id), value, 1.0e-6f) << c.description << ": " << id;
+    }
+}
+
+TEST (StateBlock, ABlockWithoutAPresetRecordLeavesTheCurrentPresetAlone)
+{
+    // What every block written before the record existed holds.
+    Processor source;
+    setValue (source.getStateManager().parameters, "mix", 60.0f);
+    auto tree = source.getStateManager().parameters.copyState();
+    tree.setProperty ("stateVersion", 2, nullptr);
+    tree.setProperty ("editorScale", 1.0, nullptr);
+
+    Processor processor;
+    auto& presets = processor.getPresetManager();
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+    const auto loadedBefore = presets.getLoadedValues();
+
+    restore (processor, blockOf (tree));
+    EXPECT_FLOAT_EQ (valueOf (processor.getStateManager().parameters, "mix"), 60.0f);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Guitar - Dub Tape");
+    EXPECT_EQ (presets.getLoadedValues(), loadedBefore);
+}
+
+TEST (StateBlock, TheRecordNeverReachesTheLiveTree)
+{
+    Processor source;
+    ASSERT_TRUE (source.getPresetManager().loadPreset ("Guitar - Dub Tape"));
+    auto tree = treeOf (stateOf (source));
+    // The parameter tree takes any child with an "id" for that parameter, whatever its type; and
+    // a second record, left in the live tree, would be saved again ahead of the next save's own.
+    tree.getChildWithName ("PRESET").setProperty ("id", "mix", nullptr).setProperty ("value", 90.0, nullptr);
+    tree.appendChild (juce::ValueTree ("PRESET", { { "name", "Second" } }), nullptr);
+
+    Processor processor;
+    restore (processor, blockOf (tree));
+    auto& live = processor.getStateManager().parameters;
+    EXPECT_EQ (childrenOfType (live.state, "PRESET"), 0);
+    EXPECT_FLOAT_EQ (valueOf (live, "mix"), 35.0f);
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Guitar - Dub Tape") << "the first record counts";
+
+    const auto next = treeOf (stateOf (processor));
+    EXPECT_EQ (childrenOfType (next, "PRESET"), 1);
+    EXPECT_EQ (next.getChildWithName ("PRESET")["name"].toString(), "Guitar - Dub Tape");
 }
 
 TEST (StateBlock, WithoutAScaleRestoresScaleOne)

@@ -28,5 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::abort();
     if (! std::isfinite (plugin.getStateManager().editorScale.load()))
         std::abort();
+
+    // The preset record the header shows stays within what a restore may adopt.
+    const auto& presets = plugin.getPresetManager();
+    if (presets.getCurrentPresetName().length() > kelm::core::PresetManager::maxRecordedNameLength)
+        std::abort();
+    for (const auto& loaded : presets.getLoadedValues())
+        if (! (loaded.second >= 0.0f && loaded.second <= 1.0f))
+            std::abort();
     return 0;
 }

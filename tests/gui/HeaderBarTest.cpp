@@ -7,6 +7,9 @@ namespace
 {
 using namespace kelm::gui;
 using namespace testing_support;
+using kelm::plugins::kelmdelay::Processor;
+
+juce::Button& presetButtonOf (HeaderBar& header) { return *dynamic_cast<juce::Button*> (header.getChildComponent (2)); }
 
 /** A header at the editor's size, driven through its buttons as a user clicks them. */
 class HeaderBarTest : public WidgetFixture
@@ -29,7 +32,7 @@ protected:
         return dummy;
     }
 
-    juce::Button& presetButton() { return *dynamic_cast<juce::Button*> (header.getChildComponent (2)); }
+    juce::Button& presetButton() { return presetButtonOf (header); }
 
     juce::String presetText() { return presetButton().getButtonText(); }
 
@@ -151,6 +154,49 @@ TEST_F (HeaderBarTest, ValuesWithinTheToleranceOfThePresetAreNotMarked)
     time.setValueNotifyingHost (loaded + 0.0005f);
     header.refresh();
     EXPECT_EQ (presetText(), "default *");
+}
+
+TEST_F (HeaderBarTest, AReopenedProjectShowsThePresetAndTheMarkItWasSavedWith)
+{
+    const auto edit = [] (Processor& p) { setValue (p.getStateManager().parameters, "feedback", 70.0f); };
+    const auto load = [] (const char* name)
+    { return [name] (Processor& p) { ASSERT_TRUE (p.getPresetManager().loadPreset (name)); }; };
+    const auto save = [] (const char* name)
+    { return [name] (Processor& p) { ASSERT_TRUE (p.getPresetManager().savePreset (name)); }; };
+    struct Case
+    {
+        std::vector<std::function<void (Processor&)>> steps;
+        juce::String shows;
+    };
+    const Case cases[] = {
+        { {}, "default" },
+        { { edit }, "default *" },
+        { { load ("Drums - Perc Pingpong 1/8") }, "Drums - Perc Pingpong 1/8" },
+        { { load ("Drums - Perc Pingpong 1/8"), edit }, "Drums - Perc Pingpong 1/8 *" },
+        { { edit, save ("Lead: Verb/Long") }, "Lead: Verb/Long" },
+        { { save ("Lead: Verb/Long"), edit }, "Lead: Verb/Long *" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Processor original;
+        for (const auto& step : c.steps)
+            step (original);
+        HeaderBar originalHeader (original, theme);
+        ASSERT_EQ (presetButtonOf (originalHeader).getButtonText(), c.shows);
+        juce::MemoryBlock block;
+        original.getStateInformation (block);
+
+        // The restore announces itself: nothing else refreshes this header.
+        Processor reopened;
+        ASSERT_TRUE (reopened.getPresetManager().loadPreset ("Guitar - Dub Tape"));
+        HeaderBar reopenedHeader (reopened, theme);
+        reopenedHeader.stopTimer();
+        reopened.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        const auto shows = [&] { return presetButtonOf (reopenedHeader).getButtonText(); };
+        EXPECT_TRUE (kelm::hosting::serveMessagesUntil ([&] { return shows() == c.shows; }, std::chrono::seconds (2)))
+            << c.shows << ", shown: " << shows();
+    }
 }
 
 TEST_F (HeaderBarTest, UndoAndRedoAreEnabledOnlyWithHistory)
