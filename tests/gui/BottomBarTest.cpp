@@ -131,7 +131,7 @@ TEST_F (BottomBarTest, ADeltaSwitchComesRightOfBypassAndMovesTheLogo)
     ASSERT_EQ (toggles.size(), 2u);
     EXPECT_EQ (toggles[0]->getBounds(), juce::Rectangle<int> (14, 8, 28, 28));
     EXPECT_EQ (toggles[1]->getBounds(), juce::Rectangle<int> (50, 8, 28, 28));
-    EXPECT_EQ (toggles[1]->getTitle(), "delta: nur den bearbeiteten Anteil hoeren");
+    EXPECT_EQ (toggles[1]->getTitle(), "delta: nur den bearbeiteten Anteil hören");
 
     const auto logoWithoutDelta = firstDrawnColumn (bar, 44);
     const auto logoWithDelta = firstDrawnColumn (deltaBar, 80);

@@ -111,9 +111,9 @@ TEST_F (EditorTest, ControlsCarryTheirTooltips)
         juce::Component* component;
         const char* text;
     };
-    for (const auto& tip : { Tip { &control ("time"), "Time: Verzoegerungszeit 1-2000 ms (inaktiv bei Sync)" },
-                             Tip { &control ("feedback"), "Feedback: Rueckkopplung 0-95 %" },
-                             Tip { &control ("tone"), "Tone: Lowpass fuer die Wiederholungen 500 Hz - 20 kHz" },
+    for (const auto& tip : { Tip { &control ("time"), "Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)" },
+                             Tip { &control ("feedback"), "Feedback: Rückkopplung 0-95 %" },
+                             Tip { &control ("tone"), "Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz" },
                              Tip { &the<PopupSelector> (*editor), "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)" },
                              Tip { &the<Toggle> (bottomBar()), "Ping-Pong: Echos wechseln zwischen links und rechts" } })
         EXPECT_EQ (tip.component->getProperties()["kelmTooltip"].toString(), tip.text) << tip.component->getTitle();
