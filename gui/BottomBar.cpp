@@ -32,7 +32,7 @@ BottomBar::BottomBar (kelm::core::ProcessorBase& processorToShow, const Theme& t
     if (state.parameters.getParameter ("delta") != nullptr)
     {
         deltaToggle = std::make_unique<RoundToggle> (state, "delta", RoundToggle::Delta, theme,
-                                                     "delta: nur den bearbeiteten Anteil hoeren");
+                                                     juce::CharPointer_UTF8 ("delta: nur den bearbeiteten Anteil hören"));
         addAndMakeVisible (*deltaToggle);
     }
 }

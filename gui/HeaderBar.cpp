@@ -163,7 +163,7 @@ int HeaderBar::iconSize() const
 
 juce::Font HeaderBar::titleFont (float wideHeight, float narrowHeight) const
 {
-    return displayFont (isWide() ? wideHeight : narrowHeight).boldened();
+    return boldDisplayFont (isWide() ? wideHeight : narrowHeight);
 }
 
 int HeaderBar::titleEnd() const

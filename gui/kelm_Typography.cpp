@@ -11,16 +11,31 @@ namespace kelm::gui
 namespace
 {
 constexpr const char* houseTypeface = "CoFoSans";
+constexpr const char* boldTypeface = "Lato-Bold";
 
 bool isTrueTypeFile (const juce::String& fileName)
 {
     return fileName.endsWithIgnoreCase (".ttf");
 }
+
+juce::Typeface::Ptr loadFirstMatch (const char* candidate, const std::vector<EmbeddedResource>& resources)
+{
+    for (const auto& resource : resources)
+    {
+        const juce::String fileName (resource.fileName);
+        if (! fileName.contains (candidate) || ! isTrueTypeFile (fileName))
+            continue;
+        if (resource.data != nullptr && resource.size > 0)
+            return juce::Typeface::createSystemTypefaceFor (resource.data, (size_t) resource.size);
+    }
+    return nullptr;
+}
 } // namespace
 
 TypefaceCache::TypefaceCache()
     : displayTypeface (loadEmbeddedTypeface ("HankenGrotesk")),
-      bodyTypeface (loadEmbeddedTypeface ("Inter"))
+      bodyTypeface (loadEmbeddedTypeface ("Inter")),
+      boldDisplayTypeface (loadFirstMatch (boldTypeface, embeddedResources()))
 {
     core::DiagnosticLogger::instance().log ("%s", "typeface cache BUILD (must stay rare - see kelm_Typography)");
 }
@@ -45,16 +60,8 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* name)
 juce::Typeface::Ptr loadEmbeddedTypeface (const char* name, const std::vector<EmbeddedResource>& resources)
 {
     for (const char* candidate : { houseTypeface, name })
-    {
-        for (const auto& resource : resources)
-        {
-            const juce::String fileName (resource.fileName);
-            if (! fileName.contains (candidate) || ! isTrueTypeFile (fileName))
-                continue;
-            if (resource.data != nullptr && resource.size > 0)
-                return juce::Typeface::createSystemTypefaceFor (resource.data, (size_t) resource.size);
-        }
-    }
+        if (auto typeface = loadFirstMatch (candidate, resources))
+            return typeface;
     return nullptr;
 }
 
@@ -67,6 +74,14 @@ juce::Font displayFont (float height)
 {
     const juce::SharedResourcePointer<TypefaceCache> cache;
     return makeFont (cache->displayTypeface, height);
+}
+
+// A bold style flag would make JUCE look the family up among the installed fonts; the
+// embedded bold face is drawn as it is.
+juce::Font boldDisplayFont (float height)
+{
+    const juce::SharedResourcePointer<TypefaceCache> cache;
+    return makeFont (cache->boldDisplayTypeface, height);
 }
 
 juce::Font bodyFont (float height)

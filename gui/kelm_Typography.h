@@ -17,6 +17,7 @@ public:
 
     juce::Typeface::Ptr displayTypeface;
     juce::Typeface::Ptr bodyTypeface;
+    juce::Typeface::Ptr boldDisplayTypeface;
 };
 
 /** One entry of an embedded resource table. */
@@ -38,8 +39,10 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* name, const std::vector<Em
 /** A font of the typeface at the height; the default sans-serif face when the typeface is null. */
 juce::Font makeFont (const juce::Typeface::Ptr& typeface, float height);
 
-/** Fonts of the shared cache: headings, captions and buttons, and values, labels and lists. */
+/** Fonts of the shared cache: headings, captions and buttons, the editor's title, and values,
+    labels and lists. */
 juce::Font displayFont (float height);
+juce::Font boldDisplayFont (float height);
 juce::Font bodyFont (float height);
 
 /** A handle that keeps the shared cache alive for as long as it is held. */

@@ -25,11 +25,13 @@ Editor::Editor (Processor& delayProcessor)
     outputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getOutputLevels(), theme, 2, "out");
     sectionLabel = std::make_unique<kelm::gui::SectionLabel> ("delay", theme);
     timeKnob = std::make_unique<Knob> (state, ids::time, "time", theme, false,
-                                       "Time: Verzoegerungszeit 1-2000 ms (inaktiv bei Sync)", Knob::Large);
+                                       juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"),
+                                       Knob::Large);
     feedbackKnob = std::make_unique<Knob> (state, ids::feedback, "feedback", theme, false,
-                                           "Feedback: Rueckkopplung 0-95 %", Knob::Large);
+                                           juce::CharPointer_UTF8 ("Feedback: Rückkopplung 0-95 %"), Knob::Large);
     toneKnob = std::make_unique<Knob> (state, ids::tone, "tone", theme, false,
-                                       "Tone: Lowpass fuer die Wiederholungen 500 Hz - 20 kHz", Knob::Medium);
+                                       juce::CharPointer_UTF8 ("Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz"),
+                                       Knob::Medium);
     syncSelector = std::make_unique<kelm::gui::PopupSelector> (state, ids::sync, theme,
                                                                "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)");
     syncLabel = std::make_unique<juce::Label> (juce::String(), "sync");

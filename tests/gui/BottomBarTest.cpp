@@ -1,3 +1,4 @@
+#include "DeltaProcessor.h"
 #include "WidgetFixture.h"
 #include "gui/BottomBar.h"
 #include "gui/kelm_Typography.h"
@@ -8,29 +9,6 @@ namespace
 {
 using namespace kelm::gui;
 using namespace testing_support;
-
-/** A plug-in of the family that, unlike the delay, has a "delta" switch. */
-class DeltaProcessor : public kelm::core::ProcessorBase
-{
-public:
-    DeltaProcessor()
-        : ProcessorBase ({ "Deltaplug", "2.1.0", 1, false }, makeLayout(), {})
-    {
-    }
-
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "delta", 1 }, "Delta", false));
-        return layout;
-    }
-
-    void prepareDsp (double, int) override {}
-    void processDsp (juce::AudioBuffer<float>&) override {}
-};
 
 template <typename ComponentType>
 std::vector<ComponentType*> childrenOf (juce::Component& parent)
@@ -153,7 +131,7 @@ TEST_F (BottomBarTest, ADeltaSwitchComesRightOfBypassAndMovesTheLogo)
     ASSERT_EQ (toggles.size(), 2u);
     EXPECT_EQ (toggles[0]->getBounds(), juce::Rectangle<int> (14, 8, 28, 28));
     EXPECT_EQ (toggles[1]->getBounds(), juce::Rectangle<int> (50, 8, 28, 28));
-    EXPECT_EQ (toggles[1]->getTitle(), "delta: nur den bearbeiteten Anteil hoeren");
+    EXPECT_EQ (toggles[1]->getTitle(), "delta: nur den bearbeiteten Anteil hören");
 
     const auto logoWithoutDelta = firstDrawnColumn (bar, 44);
     const auto logoWithDelta = firstDrawnColumn (deltaBar, 80);

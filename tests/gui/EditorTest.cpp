@@ -1,3 +1,4 @@
+#include "ComponentSearch.h"
 #include "DiagnosticsSandbox.h"
 #include "ParameterValues.h"
 #include "WidgetFixture.h"
@@ -20,7 +21,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 
 namespace
@@ -32,28 +32,6 @@ using kelm::hosting::serveMessagesUntil;
 using kelm::plugins::kelmdelay::Editor;
 using kelm::plugins::kelmdelay::TapTimelineView;
 using namespace std::chrono_literals;
-
-/** Depth first, parents before their children: the first component of the type that matches. */
-template <typename Type>
-Type* findIn (juce::Component& parent, const std::function<bool (Type&)>& matches)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* typed = dynamic_cast<Type*> (child); typed != nullptr && matches (*typed))
-            return typed;
-        if (auto* found = findIn<Type> (*child, matches))
-            return found;
-    }
-    return nullptr;
-}
-
-template <typename Type>
-Type& the (juce::Component& parent, const std::function<bool (Type&)>& matches = [] (Type&) { return true; })
-{
-    if (auto* found = findIn<Type> (parent, matches))
-        return *found;
-    throw std::runtime_error (std::string ("no such component: ") + typeid (Type).name());
-}
 
 std::function<bool (juce::Component&)> titled (const juce::String& title)
 {
@@ -133,9 +111,9 @@ TEST_F (EditorTest, ControlsCarryTheirTooltips)
         juce::Component* component;
         const char* text;
     };
-    for (const auto& tip : { Tip { &control ("time"), "Time: Verzoegerungszeit 1-2000 ms (inaktiv bei Sync)" },
-                             Tip { &control ("feedback"), "Feedback: Rueckkopplung 0-95 %" },
-                             Tip { &control ("tone"), "Tone: Lowpass fuer die Wiederholungen 500 Hz - 20 kHz" },
+    for (const auto& tip : { Tip { &control ("time"), "Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)" },
+                             Tip { &control ("feedback"), "Feedback: Rückkopplung 0-95 %" },
+                             Tip { &control ("tone"), "Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz" },
                              Tip { &the<PopupSelector> (*editor), "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)" },
                              Tip { &the<Toggle> (bottomBar()), "Ping-Pong: Echos wechseln zwischen links und rechts" } })
         EXPECT_EQ (tip.component->getProperties()["kelmTooltip"].toString(), tip.text) << tip.component->getTitle();

@@ -1,7 +1,11 @@
 #include "WidgetFixture.h"
 #include "gui/HeaderBar.h"
 #include "gui/LookAndFeel.h"
+#include "gui/kelm_Typography.h"
 #include "hosting/MessageLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -331,5 +335,115 @@ TEST_F (HeaderBarTest, EveryControlCanBeNamedByAScreenReader)
 {
     for (auto* child : header.getChildren())
         EXPECT_FALSE (child->getTitle().isEmpty()) << child->getName();
+}
+
+/** The text's ink in an area: how far each pixel moved from the background towards the text
+    colour (0 to 1), cropped to the pixels that took any. */
+struct Ink
+{
+    juce::Rectangle<int> bounds;
+    std::vector<float> coverage;
+};
+
+Ink inkIn (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, juce::Colour text)
+{
+    const auto sum = [] (juce::Colour c) { return (float) (c.getRed() + c.getGreen() + c.getBlue()); };
+    const auto coverageAt = [&] (int x, int y)
+    { return juce::jlimit (0.0f, 1.0f, (sum (background) - sum (image.getPixelAt (x, y))) / (sum (background) - sum (text))); };
+
+    Ink ink;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (coverageAt (x, y) > 0.02f)
+                ink.bounds = ink.bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                                  : ink.bounds.getUnion ({ x, y, 1, 1 });
+    for (int y = ink.bounds.getY(); y < ink.bounds.getBottom(); ++y)
+        for (int x = ink.bounds.getX(); x < ink.bounds.getRight(); ++x)
+            ink.coverage.push_back (coverageAt (x, y));
+    return ink;
+}
+
+/** 0 for the same ink wherever it sits, towards 1 as the shapes part. */
+float inkDifference (const Ink& a, const Ink& b)
+{
+    if (a.bounds.getWidth() != b.bounds.getWidth() || a.bounds.getHeight() != b.bounds.getHeight() || a.coverage.empty())
+        return 1.0f;
+    float difference = 0.0f, total = 0.0f;
+    for (size_t i = 0; i < a.coverage.size(); ++i)
+    {
+        difference += std::abs (a.coverage[i] - b.coverage[i]);
+        total += std::max (a.coverage[i], b.coverage[i]);
+    }
+    return difference / total;
+}
+
+juce::Typeface::Ptr embeddedFace (const char* fileName)
+{
+    for (const auto& resource : embeddedResources())
+        if (juce::String (resource.fileName) == fileName)
+            return juce::Typeface::createSystemTypefaceFor (resource.data, (size_t) resource.size);
+    return nullptr;
+}
+
+/** The title of a wide header, at 200 %, its ink compared with the name set in the embedded
+    bold face; exits with 0 when they match. */
+[[noreturn]] void drawTitleAndExit()
+{
+    // JUCE lists the installed fonts on first use; this process must not see one.
+    if (! juce::Font::findAllTypefaceNames().isEmpty())
+    {
+        std::fprintf (stderr, "installed fonts are visible: %s\n",
+                      juce::Font::findAllTypefaceNames().joinIntoString (", ").toRawUTF8());
+        std::_Exit (2);
+    }
+
+    const kelm::hosting::ScopedConfigHome configHome;
+    kelm::plugins::kelmdelay::Processor processor;
+    const auto theme = makeTheme (juce::Colour (0xff4a3fc9));
+    LookAndFeel lookAndFeel { theme };
+    HeaderBar header { processor, theme };
+    header.setLookAndFeel (&lookAndFeel);
+    header.setBounds (0, 0, 640, 56);
+    constexpr float scale = 2.0f;
+    const auto drawn = header.createComponentSnapshot (header.getLocalBounds(), true, scale);
+    // The name sits right of the 26-pixel emblem at x 16, above the bar's edge line.
+    const auto title = inkIn (drawn, juce::Rectangle<int> (42, 0, header.titleEnd() - 42, 55) * (int) scale,
+                              theme.barBackground, theme.textPrimary);
+    header.setLookAndFeel (nullptr);
+
+    const auto name = processor.getInfo().name;
+    juce::Image expected (juce::Image::ARGB, drawn.getWidth(), drawn.getHeight(), true);
+    {
+        juce::Graphics g (expected);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.fillAll (theme.barBackground);
+        g.setColour (theme.textPrimary);
+        g.setFont (juce::Font (embeddedFace ("Lato-Bold.ttf")).withHeight (20.0f));
+        g.drawText (name, 0, 0, 640, 56, juce::Justification::centredLeft, true);
+    }
+    const auto bold = inkIn (expected, expected.getBounds(), theme.barBackground, theme.textPrimary);
+
+    const auto difference = inkDifference (title, bold);
+    std::fprintf (stderr, "title ink %s, embedded bold face's %s, difference %.3f\n",
+                  title.bounds.toString().toRawUTF8(), bold.bounds.toString().toRawUTF8(), (double) difference);
+    std::_Exit (difference < 0.02f ? 0 : 1);
+}
+
+// A bold style flag sends JUCE to the installed fonts, which on most machines lack the face.
+TEST (HeaderBarTitle, IsSetInTheEmbeddedBoldFaceOnAMachineWithoutInstalledFonts)
+{
+    // On Linux JUCE takes its font folders from $JUCE_FONT_PATH when set (else from fontconfig's
+    // list), once per process: the title is drawn in a newly started process that finds none.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("JUCE_FONT_PATH", {});
+    const auto nowhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelm-no-fonts-", {});
+    setenv ("JUCE_FONT_PATH", nowhere.getFullPathName().toRawUTF8(), 1);
+
+    EXPECT_EXIT (drawTitleAndExit(), testing::ExitedWithCode (0), "");
+
+    if (previous.isEmpty())
+        unsetenv ("JUCE_FONT_PATH");
+    else
+        setenv ("JUCE_FONT_PATH", previous.toRawUTF8(), 1);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "DiagnosticsSandbox.h"
+#include "FontFile.h"
 #include "core/DiagnosticLogger.h"
 #include "gui/kelm_Typography.h"
 
@@ -73,6 +74,23 @@ TEST (Typography, ResourcesMatchByNameAndTrueTypeExtension)
 
     for (const auto& c : cases)
         EXPECT_EQ (familyOf (loadEmbeddedTypeface (c.requested, c.resources)), c.family) << c.what;
+}
+
+TEST (Typography, EveryEmbeddedFaceHasTheGermanLetters)
+{
+    const juce::String letters (juce::CharPointer_UTF8 ("ÄÖÜäöüß"));
+    int faces = 0;
+    for (const auto& resource : embeddedResources())
+    {
+        if (! juce::String (resource.fileName).endsWithIgnoreCase (".ttf"))
+            continue;
+        ++faces;
+        const testing_support::FontFile face (resource.data, (size_t) resource.size);
+        ASSERT_TRUE (face.isValid()) << resource.fileName;
+        for (const auto letter : letters)
+            EXPECT_TRUE (face.hasGlyphFor (letter)) << juce::String::charToString (letter) << " in " << resource.fileName;
+    }
+    EXPECT_GT (faces, 0);
 }
 
 int countBuildLines (const DiagnosticsSandbox& sandbox)

@@ -110,7 +110,7 @@ void WidgetGallery::putWidgetsInTheirStates()
         meter->timerCallback();
 
     tooltips.toggleInstant();
-    tooltips.requestTooltip (timeKnob, "Time: Verzoegerungszeit 1-2000 ms (inaktiv bei Sync)");
+    tooltips.requestTooltip (timeKnob, juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"));
 }
 
 void WidgetGallery::paint (juce::Graphics& g)

@@ -37,9 +37,9 @@ private:
     gui::LookAndFeel lookAndFeel;
 
     gui::SectionLabel knobsCaption { "knobs", theme };
-    gui::Knob timeKnob { state, "time", "time", theme, false, "Time: Verzoegerungszeit 1-2000 ms (inaktiv bei Sync)", gui::Knob::Large };
-    gui::Knob feedbackKnob { state, "feedback", "feedback", theme, false, "Feedback: Rueckkopplung 0-95 %", gui::Knob::Large };
-    gui::Knob toneKnob { state, "tone", "tone", theme, false, "Tone: Lowpass fuer die Wiederholungen 500 Hz - 20 kHz", gui::Knob::Medium };
+    gui::Knob timeKnob { state, "time", "time", theme, false, juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"), gui::Knob::Large };
+    gui::Knob feedbackKnob { state, "feedback", "feedback", theme, false, juce::CharPointer_UTF8 ("Feedback: Rückkopplung 0-95 %"), gui::Knob::Large };
+    gui::Knob toneKnob { state, "tone", "tone", theme, false, juce::CharPointer_UTF8 ("Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz"), gui::Knob::Medium };
     gui::Knob mixKnob { state, "mix", "mix", theme, true, "Mix: Dry/Wet 0-100 %", gui::Knob::Small };
     gui::Knob missingKnob { state, "drive", "drive", theme, false, "", gui::Knob::Large };
 

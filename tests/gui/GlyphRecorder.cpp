@@ -1,0 +1,16 @@
+#include "GlyphRecorder.h"
+
+namespace testing_support
+{
+GlyphRecorder::GlyphRecorder (const juce::Image& target)
+    : juce::LowLevelGraphicsSoftwareRenderer (target)
+{
+}
+
+// JUCE's FreeType faces number their glyphs by the character they draw.
+void GlyphRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& transform)
+{
+    drawn.push_back ({ getFont().getTypefacePtr(), (juce::juce_wchar) glyphNumber });
+    juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+}
+} // namespace testing_support
