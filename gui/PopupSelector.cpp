@@ -35,7 +35,7 @@ namespace
 PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::String& paramId, const Theme& themeToUse,
                               const juce::String& tooltip)
     : theme (themeToUse),
-      shadow (shadowParameters (theme.controlShadow))
+      backdrop ({ theme.controlShadow }, [this] { return PillShape (getLocalBounds()).path(); })
 {
     if (state.parameters.getParameter (paramId) != nullptr)
         choice = dynamic_cast<juce::AudioParameterChoice*> (&state.getParameter (paramId));
@@ -49,6 +49,8 @@ PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::Strin
         setEnabled (false);
         return;
     }
+
+    backdrop.follow (*this);
 
     const auto lastIndex = (long) choice->choices.size() - 1;
     attachment = std::make_unique<juce::ParameterAttachment> (*choice, [this, lastIndex] (float value)
@@ -91,7 +93,7 @@ void PopupSelector::paint (juce::Graphics& g)
         return;
 
     const PillShape pill (getLocalBounds());
-    pill.fillWithShadow (g, shadow, theme.controlFill);
+    pill.fill (g, theme.controlFill);
     pill.drawOutline (g, overlay != nullptr ? theme.accent : theme.controlOutline, 1.0f);
 
     const auto w = pill.face.getWidth();
@@ -135,7 +137,6 @@ void PopupSelector::openList()
     overlay->setBounds (x, y, listWidth, listHeight);
     host->addAndMakeVisible (*overlay);
     overlay->toFront (true);
-    overlay->backdrop.showBehind (*overlay);
     overlay->enterModalState (false);
     repaint();
 }
@@ -148,10 +149,10 @@ void PopupSelector::closeList()
     // A click elsewhere that closes the list goes on to what it was aimed at, whichever
     // control that is, instead of being swallowed by some and not by others.
     overlay->exitModalState (0);
-    overlay->backdrop.setVisible (false);
 
-    // This may run inside one of the list's own callbacks, so it is deleted later.
+    // This may run inside one of the list's own callbacks, so it is hidden now and deleted later.
     overlay->owner = nullptr;
+    overlay->setVisible (false);
     juce::MessageManager::callAsync ([closing = std::shared_ptr<ListOverlay> (std::move (overlay))]() mutable
                                      { closing.reset(); });
     repaint();
@@ -159,9 +160,11 @@ void PopupSelector::closeList()
 
 PopupSelector::ListOverlay::ListOverlay (PopupSelector& selector)
     : owner (&selector),
-      backdrop (selector.theme.overlayShadow, (float) listMargin, selector.theme.radiusMedium)
+      backdrop ({ selector.theme.overlayShadow },
+                [this, radius = selector.theme.radiusMedium] { return listPanel (getLocalBounds(), radius); })
 {
     setWantsKeyboardFocus (true);
+    backdrop.follow (*this);
 }
 
 PopupSelector::ListOverlay::~ListOverlay() = default;

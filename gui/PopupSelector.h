@@ -5,7 +5,6 @@
 #include "core/StateManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <melatonin_blur/melatonin_blur.h>
 
 #include <memory>
 
@@ -63,7 +62,7 @@ private:
     void closeList();
 
     Theme theme;
-    melatonin::DropShadow shadow;
+    ShadowBackdrop backdrop;
     juce::AudioParameterChoice* choice = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
     std::unique_ptr<ListOverlay> overlay;

@@ -8,8 +8,15 @@ RoundToggle::RoundToggle (kelm::core::StateManager& state, const juce::String& p
                           const Theme& themeToUse, const juce::String& tooltip)
     : theme (themeToUse),
       icon (iconToDraw),
-      shadow (shadowParameters (theme.controlShadow))
+      backdrop ({ theme.controlShadow }, [this]
+                {
+                    juce::Path disc;
+                    disc.addEllipse (discBounds());
+                    return disc;
+                })
 {
+    backdrop.follow (*this);
+
     if (state.parameters.getParameter (paramId) != nullptr)
     {
         parameter = &state.getParameter (paramId);
@@ -43,26 +50,28 @@ void RoundToggle::mouseUp (const juce::MouseEvent& event)
         attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
 }
 
-void RoundToggle::paint (juce::Graphics& g)
+juce::Rectangle<float> RoundToggle::discBounds() const
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
     const auto diameter = juce::jmin (width, height) - 2.0f;
-    const juce::Rectangle<float> circle ((width - diameter) * 0.5f, (height - diameter) * 0.5f, diameter, diameter);
+    return { (width - diameter) * 0.5f, (height - diameter) * 0.5f, diameter, diameter };
+}
 
-    juce::Path disc;
-    disc.addEllipse (circle);
-    shadow.render (g, disc);
+void RoundToggle::paint (juce::Graphics& g)
+{
+    const auto circle = discBounds();
+    const auto diameter = circle.getWidth();
 
     if (on)
     {
         g.setColour (icon == Icon::Delta ? theme.accent : theme.textPrimary);
-        g.fillPath (disc);
+        g.fillEllipse (circle);
     }
     else
     {
         g.setColour (theme.controlFill);
-        g.fillPath (disc);
+        g.fillEllipse (circle);
         const auto outlineDiameter = juce::jmax (diameter - 1.0f, 0.0f);
         g.setColour (isMouseOver() ? theme.textSecondary : theme.controlOutline);
         g.drawEllipse (circle.getX() + 0.5f, circle.getY() + 0.5f, outlineDiameter, outlineDiameter, 1.2f);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ShadowBackdrop.h"
 #include "Theme.h"
 #include "core/StateManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <melatonin_blur/melatonin_blur.h>
 
 #include <memory>
 
@@ -30,11 +30,13 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    /** The disc, centred, one pixel inside the shorter side. */
+    juce::Rectangle<float> discBounds() const;
     void drawIcon (juce::Graphics& g, juce::Rectangle<float> circle) const;
 
     Theme theme;
     Icon icon;
-    melatonin::DropShadow shadow;
+    ShadowBackdrop backdrop;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
     bool on = false;

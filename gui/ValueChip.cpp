@@ -15,9 +15,11 @@ constexpr float pixelsForRangeFine = 900.0f;
 ValueChip::ValueChip (kelm::core::StateManager& stateToUse, const juce::String& paramId, const Theme& themeToUse,
                       const juce::String& tooltip)
     : theme (themeToUse),
-      shadow (shadowParameters (theme.controlShadow)),
+      backdrop ({ theme.controlShadow }, [this] { return PillShape (getLocalBounds()).path(); }),
       state (&stateToUse)
 {
+    backdrop.follow (*this);
+
     if (state->parameters.getParameter (paramId) != nullptr)
     {
         parameter = &state->getParameter (paramId);
@@ -116,7 +118,7 @@ void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
 void ValueChip::paint (juce::Graphics& g)
 {
     const PillShape pill (getLocalBounds());
-    pill.fillWithShadow (g, shadow, theme.controlFill);
+    pill.fill (g, theme.controlFill);
     pill.drawOutline (g, active ? theme.accent : theme.controlOutline, active ? 1.4f : 1.0f);
 
     if (editor == nullptr && parameter != nullptr)

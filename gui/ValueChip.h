@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ShadowBackdrop.h"
 #include "Theme.h"
 #include "core/StateManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <melatonin_blur/melatonin_blur.h>
 
 #include <memory>
 
@@ -44,7 +44,7 @@ private:
     juce::Rectangle<int> editorBounds() const;
 
     Theme theme;
-    melatonin::DropShadow shadow;
+    ShadowBackdrop backdrop;
     kelm::core::StateManager* state;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;

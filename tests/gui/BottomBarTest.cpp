@@ -155,8 +155,9 @@ TEST_F (BottomBarTest, ADeltaSwitchComesRightOfBypassAndMovesTheLogo)
     EXPECT_EQ (toggles[1]->getBounds(), juce::Rectangle<int> (50, 8, 28, 28));
     EXPECT_EQ (toggles[1]->getTitle(), "delta: nur den bearbeiteten Anteil hoeren");
 
-    const auto logoWithoutDelta = firstDrawnColumn (bar, 44);
-    const auto logoWithDelta = firstDrawnColumn (deltaBar, 80);
+    // Searched from where the toggle's shadow has faded out, 6 pixels beyond its disc.
+    const auto logoWithoutDelta = firstDrawnColumn (bar, 48);
+    const auto logoWithDelta = firstDrawnColumn (deltaBar, 84);
     ASSERT_GE (logoWithoutDelta, 54);
     EXPECT_EQ (logoWithDelta - logoWithoutDelta, 36);
 }

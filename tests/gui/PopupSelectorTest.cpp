@@ -179,7 +179,7 @@ TEST_F (PopupSelectorTest, ListShadowFadesOutBeyondTheListAndGoesWithIt)
     EXPECT_EQ (shadeBelow().getAlpha(), 0) << "gone as the list closes";
 
     serveMessages();
-    EXPECT_EQ (opened.root.getNumChildComponents(), 1) << "only the selector is left";
+    EXPECT_EQ (opened.root.getNumChildComponents(), 2) << "only the selector and its own shadow are left";
 }
 
 TEST_F (PopupSelectorTest, SelectorWithoutAChoiceParameterIsDisabledAndInvisible)
