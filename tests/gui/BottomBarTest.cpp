@@ -89,6 +89,23 @@ TEST_F (BottomBarTest, ChipsLineUpFromTheRightInTheOrderTheyWereAdded)
     EXPECT_EQ (chips[0]->getY(), 11);
 }
 
+TEST_F (BottomBarTest, ACaptionKeepsItsDistanceFromItsChip)
+{
+    bar.addChip ("mix", "mix", {});
+    const auto& chip = *childrenOf<ValueChip> (bar)[0];
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+
+    // The caption's text is far darker than the bar, and than the chip's faint shadow.
+    int lastInk = -1;
+    for (int x = 0; x < chip.getX(); ++x)
+        for (int y = chip.getY(); y < chip.getBottom(); ++y)
+            if (image.getPixelAt (x, y).getBrightness() < theme.barBackground.getBrightness() - 0.15f)
+                lastInk = x;
+
+    ASSERT_GT (lastInk, chip.getX() - labelWidth ("mix")) << "the caption is drawn just left of the chip";
+    EXPECT_GE (chip.getX() - (lastInk + 1), 4);
+}
+
 /** The first column, right of the toggles, where anything but the bar's background is drawn. */
 int firstDrawnColumn (BottomBar& bar, int fromX)
 {
