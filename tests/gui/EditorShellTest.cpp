@@ -119,11 +119,32 @@ TEST_F (EditorShellTest, LaysOutInLogicalCoordinatesAndScalesAsAWhole)
         EXPECT_EQ (inEditor (*editor, editor->knob), scaled ({ 40, 96, 100, 120 })) << scale;
 
         EXPECT_EQ (editor->knob.getBounds(), juce::Rectangle<int> (40, 40, 100, 120)) << "never laid out again";
-        EXPECT_EQ (childOf<EditorShell::Corner> (*editor).getBounds(),
-                   juce::Rectangle<int> (640 * scale - 18, 496 * scale - 18, 16, 16))
-            << "the grip stays 16 pixels in the window's corner";
+        EXPECT_EQ (childOf<EditorShell::Corner> (*editor).getBounds(), scaled ({ 640 - 18, 496 - 18, 16, 16 }))
+            << "the grip scales with the window";
         EXPECT_FLOAT_EQ (state.editorScale.load(), (float) scale);
     }
+}
+
+TEST_F (EditorShellTest, TheResizeGripIsDrawnAsLargeAsTheWindowScale)
+{
+    auto editor = open();
+    const auto gripReach = [&editor]
+    {
+        auto& corner = childOf<EditorShell::Corner> (*editor);
+        const auto image = corner.createComponentSnapshot (corner.getLocalBounds(), true, 1.0f);
+        int left = image.getWidth();
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    left = juce::jmin (left, x);
+        return image.getWidth() - left;
+    };
+
+    editor->setSize (640, 496);
+    const auto atOne = gripReach();
+    editor->setSize (1280, 992);
+    EXPECT_GE (atOne, 6);
+    EXPECT_NEAR (gripReach(), 2 * atOne, 1);
 }
 
 TEST_F (EditorShellTest, InitialSizeComesFromTheScaleFileOrTheStoredScale)
