@@ -76,6 +76,7 @@ void LevelMeter::timerCallback()
         const auto peak = juce::jmax (channel.peakDb - peakFallDbPerSecond * seconds, takeDb (source.peak[(std::size_t) c]));
         const auto rms = juce::jmax (channel.rmsDb - rmsFallDbPerSecond * seconds, takeDb (source.rms[(std::size_t) c]));
 
+        const auto previousHold = channel.holdDb;
         if (peak > channel.holdDb)
         {
             channel.holdDb = peak;
@@ -86,8 +87,10 @@ void LevelMeter::timerCallback()
             channel.holdDb = juce::jmax (channel.holdDb - holdFallDbPerSecond * seconds, floorDb);
         }
 
+        // A falling hold line repaints too, down to the floor where it disappears; then all rests.
         needsRepaint = needsRepaint || std::abs (peak - channel.peakDb) > repaintThresholdDb
-                       || std::abs (rms - channel.rmsDb) > repaintThresholdDb;
+                       || std::abs (rms - channel.rmsDb) > repaintThresholdDb
+                       || std::abs (channel.holdDb - previousHold) > repaintThresholdDb;
         channel.peakDb = peak;
         channel.rmsDb = rms;
     }

@@ -3,11 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 
 namespace
 {
 using kelm::gui::LevelMeter;
+
+/** Counts a component's requests to be painted again, which reach its cached image even
+    without a window; the snapshots the tests take do not go through it. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+
+    int count = 0;
+};
 
 /** A stereo "in" meter of the delay editor's size on its own record, with a clock that only
     moves when the test says so. */
@@ -166,6 +180,39 @@ TEST_F (LevelMeterTest, ClipLampLatchesUntilClickedAndTheClickClearsBothHolds)
     EXPECT_FALSE (levels.clip.load());
     EXPECT_FLOAT_EQ (meter.getChannelState (0).holdDb, -60.0f);
     EXPECT_FLOAT_EQ (meter.getChannelState (1).holdDb, -60.0f);
+}
+
+TEST_F (LevelMeterTest, HoldLinesFallToTheFloorAndThenPaintingStops)
+{
+    auto* repaints = new RepaintCounter(); // the meter owns it
+    meter.setCachedComponentImage (repaints);
+    meter.setVisible (true);
+
+    // Music peaking at -6 dB that stops.
+    feed (0, 0.5f, 0.3f);
+    feed (1, 0.4f, 0.25f);
+    tickAfter (33);
+
+    std::array<float, 2> holdsLastPainted {};
+    for (int tick = 0; tick < 200; ++tick) // over six seconds of silence
+    {
+        const auto before = repaints->count;
+        tickAfter (33);
+        if (repaints->count > before)
+            holdsLastPainted = { meter.getChannelState (0).holdDb, meter.getChannelState (1).holdDb };
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_FLOAT_EQ (meter.getChannelState (channel).holdDb, -60.0f) << channel;
+        EXPECT_LE (holdsLastPainted[(size_t) channel], -59.0f)
+            << "channel " << channel << ": the last picture still showed its hold line";
+    }
+
+    const auto settled = repaints->count;
+    for (int tick = 0; tick < 60; ++tick)
+        tickAfter (33);
+    EXPECT_EQ (repaints->count, settled) << "a meter at rest asks for no painting";
 }
 
 // A broken host may hand over an infinite sample; the meter must come back down.
