@@ -1,9 +1,11 @@
 #include "SyntheticMouse.h"
 #include "gui/LevelMeter.h"
+#include "gui/kelm_Typography.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -213,6 +215,60 @@ TEST_F (LevelMeterTest, HoldLinesFallToTheFloorAndThenPaintingStops)
     for (int tick = 0; tick < 60; ++tick)
         tickAfter (33);
     EXPECT_EQ (repaints->count, settled) << "a meter at rest asks for no painting";
+}
+
+/** Whether a colour lies between two others, as text anti-aliased onto a plain ground does. */
+bool isBlendOf (juce::Colour colour, juce::Colour ground, juce::Colour ink)
+{
+    const auto amount = [] (int value, int from, int to) { return from == to ? 0.0f : (float) (value - from) / (float) (to - from); };
+    const auto t = amount (colour.getRed(), ground.getRed(), ink.getRed());
+    const auto near = [t] (int value, int from, int to) { return std::abs ((float) value - ((float) from + t * (float) (to - from))) <= 6.0f; };
+    return t >= -0.05f && t <= 1.05f && near (colour.getGreen(), ground.getGreen(), ink.getGreen())
+           && near (colour.getBlue(), ground.getBlue(), ink.getBlue());
+}
+
+// At 100 % the scale's digits sit on the track's colour alone: no outline, gap or tick runs
+// through their boxes, which stay where the labels were, just above their ticks.
+TEST (LevelMeterScale, NoLineCrossesAScaleLabel)
+{
+    const auto theme = kelm::gui::makeTheme (juce::Colour (0xff4a3fc9));
+    const auto typefaces = kelm::gui::acquireTypefaces();
+    struct Case
+    {
+        const char* what;
+        int channels, width, height;
+    };
+    for (const auto& c : { Case { "the editor's stereo meter", 2, 36, 215 }, Case { "a shorter one", 2, 36, 180 },
+                           Case { "a narrow mono meter", 1, 16, 180 } })
+    {
+        kelm::core::MeterLevels levels;
+        LevelMeter meter (levels, theme, c.channels, "in");
+        meter.setBounds (0, 0, c.width, c.height);
+        const auto image = meter.createComponentSnapshot (meter.getLocalBounds(), true, 1.0f);
+        const auto layout = meter.getLayout();
+        const auto bottom = layout.barTop + layout.barHeight;
+
+        ASSERT_EQ (layout.scaleLabels.size(), 3u) << c.what;
+        for (const auto& [text, box] : layout.scaleLabels)
+        {
+            const auto what = juce::String (c.what) + ", " + text;
+            const auto db = text.getFloatValue();
+            const auto tickY = bottom - (db + 60.0f) / 60.0f * layout.barHeight;
+            EXPECT_NEAR ((float) box.getBottom(), db == 0.0f ? layout.barTop + 11.0f : tickY - 1.0f, 1.0f) << what;
+            EXPECT_NEAR (box.getCentreX(), c.width / 2, 1) << what << ": centred";
+
+            int inkPixels = 0;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+                    ASSERT_TRUE (isBlendOf (pixel, theme.surface, theme.textSecondary))
+                        << what << ": something else at " << x << ", " << y << ": " << pixel.toDisplayString (true);
+                    inkPixels += pixel.getBrightness() < theme.surface.getBrightness() - 0.2f ? 1 : 0;
+                }
+            EXPECT_GT (inkPixels, 5) << what << ": the digits are drawn";
+        }
+    }
 }
 
 // A broken host may hand over an infinite sample; the meter must come back down.
