@@ -26,6 +26,11 @@ RoundToggle::RoundToggle (kelm::core::StateManager& state, const juce::String& p
             repaint();
         });
         attachment->sendInitialUpdate();
+
+        // Reached with Tab; its own click leaves the keyboard where it was, so that a Space
+        // meant for the host after clicking bypass does not flip it back.
+        setWantsKeyboardFocus (true);
+        setMouseClickGrabsKeyboardFocus (false);
     }
     else
     {
@@ -46,7 +51,30 @@ RoundToggle::~RoundToggle() = default;
 
 void RoundToggle::mouseUp (const juce::MouseEvent& event)
 {
-    if (parameter != nullptr && getLocalBounds().toFloat().contains (event.position))
+    if (getLocalBounds().toFloat().contains (event.position))
+        flip();
+}
+
+bool RoundToggle::keyPressed (const juce::KeyPress& key)
+{
+    if (parameter == nullptr || ! (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey))
+        return false;
+
+    flip();
+    return true;
+}
+
+void RoundToggle::focusGained (FocusChangeType cause)
+{
+    // A click on something beside it that takes no keys hands the keyboard to the first
+    // neighbour that does; a switch that Space flips must not be picked that way.
+    if (cause == focusChangedByMouseClick)
+        giveAwayKeyboardFocus();
+}
+
+void RoundToggle::flip()
+{
+    if (parameter != nullptr)
         attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
 }
 

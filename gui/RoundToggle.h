@@ -10,9 +10,9 @@
 
 namespace kelm::gui
 {
-/** A round icon switch bound to a boolean parameter, such as bypass. A click flips the
-    parameter; the face follows the parameter, whoever changes it. Disabled if the parameter
-    tree lacks the ID. */
+/** A round icon switch bound to a boolean parameter, such as bypass. A click, or Space or
+    Return while it has the keyboard focus, flips the parameter; the face follows the parameter,
+    whoever changes it. Disabled if the parameter tree lacks the ID. */
 class RoundToggle : public juce::Component
 {
 public:
@@ -27,9 +27,12 @@ public:
     ~RoundToggle() override;
 
     void mouseUp (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
     void paint (juce::Graphics& g) override;
 
 private:
+    void flip();
     /** The disc, centred, one pixel inside the shorter side. */
     juce::Rectangle<float> discBounds() const;
     void drawIcon (juce::Graphics& g, juce::Rectangle<float> circle) const;

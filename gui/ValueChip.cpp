@@ -170,6 +170,10 @@ void ValueChip::commitEditor (bool apply)
     editor->removeListener (this);
     editor->removeMouseListener (this);
 
+    // Let go of the keyboard now: on the field's deletion JUCE would hand it to the first
+    // neighbour that takes keys, such as a switch that Space flips.
+    editor->giveAwayKeyboardFocus();
+
     // This runs inside one of the editor's own callbacks, so it may only be deleted later.
     std::shared_ptr<juce::TextEditor> closing (editor.release());
     juce::MessageManager::callAsync ([closing]() mutable { closing.reset(); });
