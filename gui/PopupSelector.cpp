@@ -32,6 +32,20 @@ namespace
     }
 } // namespace
 
+/** The shown choice's name, read-only: a choice is made in the list. */
+class PopupSelector::ChoiceText : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit ChoiceText (const PopupSelector& selectorToRead) : selector (selectorToRead) {}
+
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return selector.choice->choices[selector.selectedIndex]; }
+    void setValueAsString (const juce::String&) override {}
+
+private:
+    const PopupSelector& selector;
+};
+
 PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::String& paramId, const Theme& themeToUse,
                               const juce::String& tooltip)
     : theme (themeToUse),
@@ -59,6 +73,9 @@ PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::Strin
         selectedIndex = index < 0 ? 0 : (int) juce::jmin (index, lastIndex);
         repaint();
 
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+
         if (overlay != nullptr)
             overlay->repaint();
     });
@@ -78,13 +95,31 @@ PopupSelector::~PopupSelector()
 
 void PopupSelector::mouseUp (const juce::MouseEvent& event)
 {
-    if (choice == nullptr || ! getLocalBounds().toFloat().contains (event.position))
-        return;
+    if (choice != nullptr && getLocalBounds().toFloat().contains (event.position))
+        toggleList();
+}
 
+void PopupSelector::toggleList()
+{
     if (overlay != nullptr)
         closeList();
     else
         openList();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PopupSelector::createAccessibilityHandler()
+{
+    if (choice == nullptr)
+        return createIgnoredAccessibilityHandler (*this);
+
+    const auto pressed = [this] { toggleList(); };
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this,
+        juce::AccessibilityRole::comboBox,
+        juce::AccessibilityActions()
+            .addAction (juce::AccessibilityActionType::press, pressed)
+            .addAction (juce::AccessibilityActionType::showMenu, pressed),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<ChoiceText> (*this) });
 }
 
 void PopupSelector::paint (juce::Graphics& g)

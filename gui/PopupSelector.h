@@ -58,8 +58,15 @@ public:
     };
 
 private:
+    class ChoiceText;
+
+    /** A combo box to screen readers, whose value is the shown choice and whose press action
+        opens or closes the list; nothing to them without a choice parameter. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     void openList();
     void closeList();
+    void toggleList();
 
     Theme theme;
     ShadowBackdrop backdrop;
