@@ -11,6 +11,8 @@ namespace
 constexpr int toggleSize = 28;
 constexpr int chipWidth = 66;
 constexpr int chipHeight = 22;
+// Between a caption and its chip: clear of the chip's face and of the shadow around it.
+constexpr int captionGap = 6;
 constexpr float labelFontHeight = 12.0f;
 constexpr float creditFontHeight = 10.5f;
 constexpr float logoHeight = 15.0f;
@@ -97,7 +99,7 @@ void BottomBar::resized()
             chip.chip->setBounds (chip.chipBounds);
 
             const auto labelSlot = area.removeFromRight (textWidth (labelFont, chip.label) + 8);
-            chip.labelBounds = { labelSlot.getX(), area.getY(), labelSlot.getWidth(), area.getHeight() };
+            chip.labelBounds = { labelSlot.getX(), area.getY(), labelSlot.getWidth() - captionGap, area.getHeight() };
             area.removeFromRight (10);
         }
     }

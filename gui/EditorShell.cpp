@@ -44,13 +44,15 @@ void EditorShell::Corner::paint (juce::Graphics& g)
     if (theme == nullptr)
         return;
 
+    // Drawn for a 16-pixel grip and scaled with it, as the window is.
+    const auto unit = (float) getWidth() / (float) cornerSize;
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     g.setColour (theme->textMuted.withAlpha (0.55f));
     for (int i = 0; i < 2; ++i)
     {
         const auto step = 4.0f * (float) i;
-        g.drawLine (w - 9.0f + step, h - 3.0f, w - 3.0f, h - 9.0f + step, 1.1f);
+        g.drawLine (w - (9.0f - step) * unit, h - 3.0f * unit, w - 3.0f * unit, h - (9.0f - step) * unit, 1.1f * unit);
     }
 }
 
@@ -198,8 +200,13 @@ void EditorShell::resized()
     processor.getStateManager().editorScale.store (scale);
     debounce.startTimer (scaleSaveDelayMs);
 
+    // Not a child of the scaled root: it must follow the pointer in the window's own pixels.
     if (corner != nullptr)
-        corner->setBounds (getWidth() - cornerSize - 2, getHeight() - cornerSize - 2, cornerSize, cornerSize);
+    {
+        const auto size = juce::roundToInt ((float) cornerSize * scale);
+        const auto inset = juce::roundToInt ((float) (cornerSize + 2) * scale);
+        corner->setBounds (getWidth() - inset, getHeight() - inset, size, size);
+    }
 }
 
 void EditorShell::mouseEnter (const juce::MouseEvent& event)

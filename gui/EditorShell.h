@@ -49,7 +49,8 @@ public:
         const Theme* theme = nullptr;
     };
 
-    /** The resize grip, drawn in the theme and left unscaled in the window's corner. */
+    /** The resize grip in the window's corner, drawn in the theme and as large as the window's
+        scale makes everything else. */
     class Corner : public juce::ResizableCornerComponent
     {
     public:

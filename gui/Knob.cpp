@@ -14,9 +14,6 @@ constexpr float travelStart = 1.25f * pi; // lower left
 constexpr float travelEnd = 2.75f * pi;   // lower right
 constexpr float twelveOClock = 2.0f * pi;
 
-// The shadows reach beyond the knob area; the body image keeps this margin around it.
-constexpr int shadowMargin = 20;
-
 float diameterCap (Knob::Size size)
 {
     switch (size)
@@ -43,11 +40,18 @@ Knob::Knob (kelm::core::StateManager& stateToUse, const juce::String& paramId, c
       label (labelText),
       bipolar (isBipolar),
       size (sizeToUse),
-      softShadow (shadowParameters (theme.knobShadowSoft)),
-      tightShadow (shadowParameters (theme.knobShadowTight)),
+      backdrop ({ theme.knobShadowSoft, theme.knobShadowTight }, [this]
+                {
+                    juce::Path body;
+                    if (hasBody())
+                        body.addEllipse (bodyCircle());
+                    return body;
+                }),
       innerShadow (juce::Colours::white.withAlpha (0.25f), 3, { 0, 1 }, 0),
       state (&stateToUse)
 {
+    backdrop.follow (*this);
+
     // Screen readers name the knob, and the slider that takes the keys, by the caption.
     setTitle (labelText);
     slider.setTitle (labelText);
@@ -151,34 +155,36 @@ juce::Rectangle<float> Knob::bodyCircle() const
              d };
 }
 
+bool Knob::hasBody() const
+{
+    return bodyCircle().getWidth() >= 8.0f && ! knobArea.isEmpty();
+}
+
 void Knob::renderBody (float scale)
 {
-    const auto circle = bodyCircle();
-    const auto d = circle.getWidth();
-    if (d < 8.0f || knobArea.isEmpty())
+    if (! hasBody())
     {
         bodyImage = {};
         return;
     }
 
+    // The body keeps at least 7 pixels from the knob area's sides, so the area holds it whole.
     bodyImage = juce::Image (juce::Image::ARGB,
-                             juce::jmax (1, juce::roundToInt ((float) (knobArea.getWidth() + 2 * shadowMargin) * scale)),
-                             juce::jmax (1, juce::roundToInt ((float) (knobArea.getHeight() + 2 * shadowMargin) * scale)),
+                             juce::jmax (1, juce::roundToInt ((float) knobArea.getWidth() * scale)),
+                             juce::jmax (1, juce::roundToInt ((float) knobArea.getHeight() * scale)),
                              true,
                              juce::NativeImageType());
 
     juce::Graphics g (bodyImage);
     g.addTransform (juce::AffineTransform::scale (scale));
-    g.setOrigin (shadowMargin, shadowMargin);
 
+    const auto circle = bodyCircle();
+    const auto d = circle.getWidth();
     const auto rx = circle.getX() - (float) knobArea.getX();
     const auto ry = circle.getY() - (float) knobArea.getY();
 
     juce::Path body;
     body.addEllipse (rx, ry, d, d);
-
-    softShadow.render (g, body);
-    tightShadow.render (g, body);
 
     g.setGradientFill (juce::ColourGradient (theme.knobBodyTop, rx + d / 2.0f, ry,
                                              theme.knobBodyBottom, rx + d / 2.0f, ry + d, false));
@@ -213,8 +219,8 @@ void Knob::paint (juce::Graphics& g)
     {
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImageTransformed (bodyImage,
-                                juce::AffineTransform (1.0f / imageScale, 0.0f, (float) (knobArea.getX() - shadowMargin),
-                                                       0.0f, 1.0f / imageScale, (float) (knobArea.getY() - shadowMargin)));
+                                juce::AffineTransform (1.0f / imageScale, 0.0f, (float) knobArea.getX(),
+                                                       0.0f, 1.0f / imageScale, (float) knobArea.getY()));
     }
 
     if (parameter == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShadowBackdrop.h"
 #include "Theme.h"
 #include "ValueChip.h"
 #include "core/StateManager.h"
@@ -15,9 +16,10 @@ namespace kelm::gui
 /** The rotary control of a continuous parameter: a caption, a dark round body with soft
     shadows, a value arc with a pointer dot, and a value chip underneath. An invisible slider
     over the body does the mouse handling (drag, Shift for fine velocity drag, double-click or
-    Alt-click for the default, wheel) and is bound to the parameter with undo. The blurred body
+    Alt-click for the default, wheel) and is bound to the parameter with undo. The shaded body
     is rendered once into an image at the display's pixel scale; repaints only draw that image,
-    the arcs and the dot over it. */
+    the arcs and the dot over it. Its drop shadows reach past the knob's sides, so a backdrop
+    behind the knob draws them. */
 class Knob : public juce::Component
 {
 public:
@@ -48,6 +50,7 @@ public:
 
 private:
     juce::Rectangle<float> bodyCircle() const;
+    bool hasBody() const;
     void renderBody (float scale);
 
     SilentSlider slider;
@@ -57,8 +60,7 @@ private:
     bool hovered = false;
     bool dragging = false;
     Size size;
-    melatonin::DropShadow softShadow;
-    melatonin::DropShadow tightShadow;
+    ShadowBackdrop backdrop;
     melatonin::InnerShadow innerShadow;
     kelm::core::StateManager* state;
     juce::RangedAudioParameter* parameter = nullptr;

@@ -17,6 +17,9 @@ constexpr float peakFallDbPerSecond = 30.0f;
 constexpr float rmsFallDbPerSecond = 24.0f;
 constexpr float holdFallDbPerSecond = 30.0f;
 constexpr float repaintThresholdDb = 0.05f;
+constexpr std::array<float, 2> tickLevelsDb { -12.0f, -36.0f };
+constexpr float scaleFontHeight = 8.5f;
+constexpr int scaleLabelHeight = 10;
 
 /** Takes the largest value since the last reading and clears it. Levels above full scale are
     shown at the top (the lamp reports them), so an infinite sample cannot pin the meter. */
@@ -76,6 +79,7 @@ void LevelMeter::timerCallback()
         const auto peak = juce::jmax (channel.peakDb - peakFallDbPerSecond * seconds, takeDb (source.peak[(std::size_t) c]));
         const auto rms = juce::jmax (channel.rmsDb - rmsFallDbPerSecond * seconds, takeDb (source.rms[(std::size_t) c]));
 
+        const auto previousHold = channel.holdDb;
         if (peak > channel.holdDb)
         {
             channel.holdDb = peak;
@@ -86,8 +90,10 @@ void LevelMeter::timerCallback()
             channel.holdDb = juce::jmax (channel.holdDb - holdFallDbPerSecond * seconds, floorDb);
         }
 
+        // A falling hold line repaints too, down to the floor where it disappears; then all rests.
         needsRepaint = needsRepaint || std::abs (peak - channel.peakDb) > repaintThresholdDb
-                       || std::abs (rms - channel.rmsDb) > repaintThresholdDb;
+                       || std::abs (rms - channel.rmsDb) > repaintThresholdDb
+                       || std::abs (channel.holdDb - previousHold) > repaintThresholdDb;
         channel.peakDb = peak;
         channel.rmsDb = rms;
     }
@@ -130,6 +136,25 @@ LevelMeter::Layout LevelMeter::getLayout() const
     const auto barWidth = (width - (float) (numChannels - 1) * barGap) / (float) numChannels;
     for (int i = 0; i < numChannels; ++i)
         layout.bars[(std::size_t) i] = { (float) i * (barWidth + barGap), layout.barTop, barWidth, h };
+
+    // Each label is centred over the meter in a box just wider than its text, "0" at the top,
+    // the others just above their ticks.
+    const auto font = bodyFont (scaleFontHeight);
+    const auto bottom = layout.barTop + h;
+    juce::Rectangle<int> lastRows;
+    const auto addScaleLabel = [&] (const juce::String& text, int y)
+    {
+        const juce::Rectangle<int> rows (0, y, getWidth(), scaleLabelHeight);
+        if (! lastRows.isEmpty() && rows.intersects (lastRows.expanded (0, 1)))
+            return;
+
+        const auto boxWidth = juce::jmin ((int) std::ceil (font.getStringWidthFloat (text)) + 2, getWidth());
+        layout.scaleLabels.push_back ({ text, rows.withSizeKeepingCentre (boxWidth, scaleLabelHeight) });
+        lastRows = rows;
+    };
+    addScaleLabel ("0", juce::roundToInt (layout.barTop + 1.0f));
+    for (const auto db : tickLevelsDb)
+        addScaleLabel (juce::String (juce::roundToInt (db)), juce::roundToInt (bottom - fraction (db) * h - 11.0f));
     return layout;
 }
 
@@ -154,6 +179,22 @@ void LevelMeter::paint (juce::Graphics& g)
     const auto y90 = bottom - 0.9f * h;
     const auto levelY = [bottom, h] (float db) { return bottom - fraction (db) * h; };
 
+    // The labels lie on the track's colour, also where they reach across the gap between the
+    // bars, and outlines and ticks stop at their boxes, so that no line runs through the digits.
+    g.setColour (theme.surface);
+    for (int i = 0; i < numChannels; ++i)
+        g.fillRoundedRectangle (layout.bars[(std::size_t) i], 3.0f);
+    for (const auto& scaleLabel : layout.scaleLabels)
+        g.fillRect (scaleLabel.box);
+
+    const auto besideTheLabels = [&g, &layout] (auto&& draw)
+    {
+        const juce::Graphics::ScopedSaveState unclipped (g);
+        for (const auto& scaleLabel : layout.scaleLabels)
+            g.excludeClipRegion (scaleLabel.box);
+        draw();
+    };
+
     for (int i = 0; i < numChannels; ++i)
     {
         const auto& bar = layout.bars[(std::size_t) i];
@@ -161,10 +202,11 @@ void LevelMeter::paint (juce::Graphics& g)
         const auto x = bar.getX();
         const auto bw = bar.getWidth();
 
-        g.setColour (theme.surface);
-        g.fillRoundedRectangle (bar, 3.0f);
-        g.setColour (theme.edge.withAlpha (0.70f));
-        g.drawRoundedRectangle ({ x + 0.5f, top + 0.5f, juce::jmax (bw - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) }, 3.0f, 1.0f);
+        besideTheLabels ([&]
+        {
+            g.setColour (theme.edge.withAlpha (0.70f));
+            g.drawRoundedRectangle ({ x + 0.5f, top + 0.5f, juce::jmax (bw - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) }, 3.0f, 1.0f);
+        });
 
         const auto rmsTop = levelY (channel.rmsDb);
         const auto fillZone = [&] (float zoneTop, float zoneBottom, juce::Colour colour)
@@ -180,9 +222,12 @@ void LevelMeter::paint (juce::Graphics& g)
         fillZone (y90, y70, theme.meterMid);
         fillZone (top, y90, theme.meterHot);
 
-        g.setColour (theme.edge);
-        for (const auto db : { -12.0f, -36.0f })
-            g.fillRect (juce::Rectangle<float> (x + 1.0f, levelY (db), bw - 2.0f, 1.0f));
+        besideTheLabels ([&]
+        {
+            g.setColour (theme.edge);
+            for (const auto db : tickLevelsDb)
+                g.fillRect (juce::Rectangle<float> (x + 1.0f, levelY (db), bw - 2.0f, 1.0f));
+        });
 
         // Silence shows no lines: at the floor they would sit under the track's bottom edge.
         if (channel.peakDb > visibleFloorDb)
@@ -199,18 +244,8 @@ void LevelMeter::paint (juce::Graphics& g)
     }
 
     g.setColour (theme.textSecondary);
-    g.setFont (bodyFont (8.5f));
-    juce::Rectangle<int> lastDrawn;
-    const auto drawScaleLabel = [&] (const juce::String& text, int y)
-    {
-        const juce::Rectangle<int> area (0, y, getWidth(), 10);
-        if (! lastDrawn.isEmpty() && area.intersects (lastDrawn.expanded (0, 1)))
-            return;
-        g.drawText (text, area, juce::Justification::centred, false);
-        lastDrawn = area;
-    };
-    drawScaleLabel ("0", juce::roundToInt (top + 1.0f));
-    for (const auto db : { -12.0f, -36.0f })
-        drawScaleLabel (juce::String (juce::roundToInt (db)), juce::roundToInt (levelY (db) - 11.0f));
+    g.setFont (bodyFont (scaleFontHeight));
+    for (const auto& scaleLabel : layout.scaleLabels)
+        g.drawText (scaleLabel.text, scaleLabel.box, juce::Justification::centred, false);
 }
 } // namespace kelm::gui

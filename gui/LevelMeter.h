@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace kelm::gui
 {
@@ -26,6 +27,14 @@ public:
         double holdTime = 0.0;
     };
 
+    /** A mark of the scale: its text and the box it is drawn in, where no outline or tick of
+        the bars crosses it. */
+    struct ScaleLabel
+    {
+        juce::String text;
+        juce::Rectangle<int> box;
+    };
+
     /** Where the parts go for the meter's current size. */
     struct Layout
     {
@@ -34,6 +43,7 @@ public:
         float barTop = 0.0f;
         float barHeight = 0.0f;
         std::array<juce::Rectangle<float>, 2> bars; // only the first numChannels are used
+        std::vector<ScaleLabel> scaleLabels;        // top down, without those that would crowd the one above
     };
 
     /** Milliseconds from an arbitrary start, as juce::Time::getMillisecondCounterHiRes gives. */

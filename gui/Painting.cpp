@@ -28,13 +28,17 @@ PillShape::PillShape (juce::Rectangle<int> bounds)
     radius = h * 0.5f;
 }
 
-void PillShape::fillWithShadow (juce::Graphics& g, melatonin::DropShadow& shadow, juce::Colour fill) const
+juce::Path PillShape::path() const
 {
-    juce::Path path;
-    path.addRoundedRectangle (face, radius);
-    shadow.render (g, path);
-    g.setColour (fill);
-    g.fillPath (path);
+    juce::Path pill;
+    pill.addRoundedRectangle (face, radius);
+    return pill;
+}
+
+void PillShape::fill (juce::Graphics& g, juce::Colour colour) const
+{
+    g.setColour (colour);
+    g.fillPath (path());
 }
 
 void PillShape::drawOutline (juce::Graphics& g, juce::Colour colour, float thickness) const

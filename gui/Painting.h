@@ -21,8 +21,10 @@ struct PillShape
 {
     explicit PillShape (juce::Rectangle<int> bounds);
 
-    /** Renders the shadow under the face, then fills the face. */
-    void fillWithShadow (juce::Graphics& g, melatonin::DropShadow& shadow, juce::Colour fill) const;
+    /** The face's outline, which also casts the control's shadow. */
+    juce::Path path() const;
+
+    void fill (juce::Graphics& g, juce::Colour colour) const;
 
     void drawOutline (juce::Graphics& g, juce::Colour colour, float thickness) const;
 

@@ -32,10 +32,24 @@ namespace
     }
 } // namespace
 
+/** The shown choice's name, read-only: a choice is made in the list. */
+class PopupSelector::ChoiceText : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit ChoiceText (const PopupSelector& selectorToRead) : selector (selectorToRead) {}
+
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return selector.choice->choices[selector.selectedIndex]; }
+    void setValueAsString (const juce::String&) override {}
+
+private:
+    const PopupSelector& selector;
+};
+
 PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::String& paramId, const Theme& themeToUse,
                               const juce::String& tooltip)
     : theme (themeToUse),
-      shadow (shadowParameters (theme.controlShadow))
+      backdrop ({ theme.controlShadow }, [this] { return PillShape (getLocalBounds()).path(); })
 {
     if (state.parameters.getParameter (paramId) != nullptr)
         choice = dynamic_cast<juce::AudioParameterChoice*> (&state.getParameter (paramId));
@@ -50,12 +64,17 @@ PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::Strin
         return;
     }
 
+    backdrop.follow (*this);
+
     const auto lastIndex = (long) choice->choices.size() - 1;
     attachment = std::make_unique<juce::ParameterAttachment> (*choice, [this, lastIndex] (float value)
     {
         const auto index = std::lround (value);
         selectedIndex = index < 0 ? 0 : (int) juce::jmin (index, lastIndex);
         repaint();
+
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 
         if (overlay != nullptr)
             overlay->repaint();
@@ -76,13 +95,31 @@ PopupSelector::~PopupSelector()
 
 void PopupSelector::mouseUp (const juce::MouseEvent& event)
 {
-    if (choice == nullptr || ! getLocalBounds().toFloat().contains (event.position))
-        return;
+    if (choice != nullptr && getLocalBounds().toFloat().contains (event.position))
+        toggleList();
+}
 
+void PopupSelector::toggleList()
+{
     if (overlay != nullptr)
         closeList();
     else
         openList();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PopupSelector::createAccessibilityHandler()
+{
+    if (choice == nullptr)
+        return createIgnoredAccessibilityHandler (*this);
+
+    const auto pressed = [this] { toggleList(); };
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this,
+        juce::AccessibilityRole::comboBox,
+        juce::AccessibilityActions()
+            .addAction (juce::AccessibilityActionType::press, pressed)
+            .addAction (juce::AccessibilityActionType::showMenu, pressed),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<ChoiceText> (*this) });
 }
 
 void PopupSelector::paint (juce::Graphics& g)
@@ -91,7 +128,7 @@ void PopupSelector::paint (juce::Graphics& g)
         return;
 
     const PillShape pill (getLocalBounds());
-    pill.fillWithShadow (g, shadow, theme.controlFill);
+    pill.fill (g, theme.controlFill);
     pill.drawOutline (g, overlay != nullptr ? theme.accent : theme.controlOutline, 1.0f);
 
     const auto w = pill.face.getWidth();
@@ -135,7 +172,6 @@ void PopupSelector::openList()
     overlay->setBounds (x, y, listWidth, listHeight);
     host->addAndMakeVisible (*overlay);
     overlay->toFront (true);
-    overlay->backdrop.showBehind (*overlay);
     overlay->enterModalState (false);
     repaint();
 }
@@ -148,10 +184,10 @@ void PopupSelector::closeList()
     // A click elsewhere that closes the list goes on to what it was aimed at, whichever
     // control that is, instead of being swallowed by some and not by others.
     overlay->exitModalState (0);
-    overlay->backdrop.setVisible (false);
 
-    // This may run inside one of the list's own callbacks, so it is deleted later.
+    // This may run inside one of the list's own callbacks, so it is hidden now and deleted later.
     overlay->owner = nullptr;
+    overlay->setVisible (false);
     juce::MessageManager::callAsync ([closing = std::shared_ptr<ListOverlay> (std::move (overlay))]() mutable
                                      { closing.reset(); });
     repaint();
@@ -159,9 +195,11 @@ void PopupSelector::closeList()
 
 PopupSelector::ListOverlay::ListOverlay (PopupSelector& selector)
     : owner (&selector),
-      backdrop (selector.theme.overlayShadow, (float) listMargin, selector.theme.radiusMedium)
+      backdrop ({ selector.theme.overlayShadow },
+                [this, radius = selector.theme.radiusMedium] { return listPanel (getLocalBounds(), radius); })
 {
     setWantsKeyboardFocus (true);
+    backdrop.follow (*this);
 }
 
 PopupSelector::ListOverlay::~ListOverlay() = default;

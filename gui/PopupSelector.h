@@ -5,7 +5,6 @@
 #include "core/StateManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <melatonin_blur/melatonin_blur.h>
 
 #include <memory>
 
@@ -59,11 +58,18 @@ public:
     };
 
 private:
+    class ChoiceText;
+
+    /** A combo box to screen readers, whose value is the shown choice and whose press action
+        opens or closes the list; nothing to them without a choice parameter. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     void openList();
     void closeList();
+    void toggleList();
 
     Theme theme;
-    melatonin::DropShadow shadow;
+    ShadowBackdrop backdrop;
     juce::AudioParameterChoice* choice = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
     std::unique_ptr<ListOverlay> overlay;

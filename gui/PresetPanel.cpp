@@ -4,6 +4,11 @@
 
 namespace kelm::gui
 {
+namespace
+{
+constexpr float shadeDepth = 2.0f;
+} // namespace
+
 PresetPanel::PresetPanel (core::PresetManager& presetManagerToUse, const Theme& themeToUse)
     : presetManager (presetManagerToUse), theme (themeToUse)
 {
@@ -52,12 +57,13 @@ void PresetPanel::visibilityChanged()
 
 void PresetPanel::paint (juce::Graphics& g)
 {
+    // The shade lies below the face, inside the panel's bounds: beyond them it would be cut off.
     const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto h = juce::jmax ((float) getHeight() - shadeDepth, 0.0f);
     const auto radius = theme.radiusLarge;
 
     g.setColour (theme.shadowBase.withAlpha (0.35f));
-    g.fillRoundedRectangle (0.0f, 2.0f, w, h, radius);
+    g.fillRoundedRectangle (0.0f, shadeDepth, w, h, radius);
     g.setColour (theme.surface);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, radius);
     g.setColour (theme.edge);

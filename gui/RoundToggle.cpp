@@ -8,8 +8,15 @@ RoundToggle::RoundToggle (kelm::core::StateManager& state, const juce::String& p
                           const Theme& themeToUse, const juce::String& tooltip)
     : theme (themeToUse),
       icon (iconToDraw),
-      shadow (shadowParameters (theme.controlShadow))
+      backdrop ({ theme.controlShadow }, [this]
+                {
+                    juce::Path disc;
+                    disc.addEllipse (discBounds());
+                    return disc;
+                })
 {
+    backdrop.follow (*this);
+
     if (state.parameters.getParameter (paramId) != nullptr)
     {
         parameter = &state.getParameter (paramId);
@@ -19,6 +26,11 @@ RoundToggle::RoundToggle (kelm::core::StateManager& state, const juce::String& p
             repaint();
         });
         attachment->sendInitialUpdate();
+
+        // Reached with Tab; its own click leaves the keyboard where it was, so that a Space
+        // meant for the host after clicking bypass does not flip it back.
+        setWantsKeyboardFocus (true);
+        setMouseClickGrabsKeyboardFocus (false);
     }
     else
     {
@@ -39,30 +51,55 @@ RoundToggle::~RoundToggle() = default;
 
 void RoundToggle::mouseUp (const juce::MouseEvent& event)
 {
-    if (parameter != nullptr && getLocalBounds().toFloat().contains (event.position))
+    if (getLocalBounds().toFloat().contains (event.position))
+        flip();
+}
+
+bool RoundToggle::keyPressed (const juce::KeyPress& key)
+{
+    if (parameter == nullptr || ! (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey))
+        return false;
+
+    flip();
+    return true;
+}
+
+void RoundToggle::focusGained (FocusChangeType cause)
+{
+    // A click on something beside it that takes no keys hands the keyboard to the first
+    // neighbour that does; a switch that Space flips must not be picked that way.
+    if (cause == focusChangedByMouseClick)
+        giveAwayKeyboardFocus();
+}
+
+void RoundToggle::flip()
+{
+    if (parameter != nullptr)
         attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
 }
 
-void RoundToggle::paint (juce::Graphics& g)
+juce::Rectangle<float> RoundToggle::discBounds() const
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
     const auto diameter = juce::jmin (width, height) - 2.0f;
-    const juce::Rectangle<float> circle ((width - diameter) * 0.5f, (height - diameter) * 0.5f, diameter, diameter);
+    return { (width - diameter) * 0.5f, (height - diameter) * 0.5f, diameter, diameter };
+}
 
-    juce::Path disc;
-    disc.addEllipse (circle);
-    shadow.render (g, disc);
+void RoundToggle::paint (juce::Graphics& g)
+{
+    const auto circle = discBounds();
+    const auto diameter = circle.getWidth();
 
     if (on)
     {
         g.setColour (icon == Icon::Delta ? theme.accent : theme.textPrimary);
-        g.fillPath (disc);
+        g.fillEllipse (circle);
     }
     else
     {
         g.setColour (theme.controlFill);
-        g.fillPath (disc);
+        g.fillEllipse (circle);
         const auto outlineDiameter = juce::jmax (diameter - 1.0f, 0.0f);
         g.setColour (isMouseOver() ? theme.textSecondary : theme.controlOutline);
         g.drawEllipse (circle.getX() + 0.5f, circle.getY() + 0.5f, outlineDiameter, outlineDiameter, 1.2f);

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "ShadowBackdrop.h"
 #include "Theme.h"
 #include "core/StateManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <melatonin_blur/melatonin_blur.h>
 
 #include <memory>
 
 namespace kelm::gui
 {
-/** A round icon switch bound to a boolean parameter, such as bypass. A click flips the
-    parameter; the face follows the parameter, whoever changes it. Disabled if the parameter
-    tree lacks the ID. */
+/** A round icon switch bound to a boolean parameter, such as bypass. A click, or Space or
+    Return while it has the keyboard focus, flips the parameter; the face follows the parameter,
+    whoever changes it. Disabled if the parameter tree lacks the ID. */
 class RoundToggle : public juce::Component
 {
 public:
@@ -27,14 +27,19 @@ public:
     ~RoundToggle() override;
 
     void mouseUp (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
     void paint (juce::Graphics& g) override;
 
 private:
+    void flip();
+    /** The disc, centred, one pixel inside the shorter side. */
+    juce::Rectangle<float> discBounds() const;
     void drawIcon (juce::Graphics& g, juce::Rectangle<float> circle) const;
 
     Theme theme;
     Icon icon;
-    melatonin::DropShadow shadow;
+    ShadowBackdrop backdrop;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
     bool on = false;

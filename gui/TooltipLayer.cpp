@@ -21,11 +21,12 @@ constexpr float panelInset = 6.0f;
 
 TooltipLayer::TooltipLayer (const Theme& themeToUse)
     : theme (themeToUse),
-      backdrop (theme.overlayShadow, panelInset, theme.radiusMedium)
+      backdrop ({ theme.overlayShadow }, [this] { return panelPath(); })
 {
     setInterceptsMouseClicks (false, false);
     setAlwaysOnTop (true);
     setVisible (false);
+    backdrop.follow (*this);
 }
 
 TooltipLayer::~TooltipLayer()
@@ -106,14 +107,20 @@ void TooltipLayer::showNow()
     setBounds (x, y, w, h);
     setVisible (true);
     toFront (false);
-    backdrop.showBehind (*this);
     repaint();
 }
 
 void TooltipLayer::hide()
 {
     setVisible (false);
-    backdrop.setVisible (false);
+}
+
+juce::Path TooltipLayer::panelPath() const
+{
+    juce::Path panel;
+    panel.addRoundedRectangle (panelInset, panelInset, juce::jmax ((float) getWidth() - 2 * panelInset, 0.0f),
+                               juce::jmax ((float) getHeight() - 2 * panelInset, 0.0f), theme.radiusMedium);
+    return panel;
 }
 
 void TooltipLayer::paint (juce::Graphics& g)
@@ -121,11 +128,8 @@ void TooltipLayer::paint (juce::Graphics& g)
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
 
-    juce::Path panel;
-    panel.addRoundedRectangle (panelInset, panelInset, juce::jmax (width - 2 * panelInset, 0.0f),
-                               juce::jmax (height - 2 * panelInset, 0.0f), theme.radiusMedium);
     g.setColour (theme.controlFill);
-    g.fillPath (panel);
+    g.fillPath (panelPath());
 
     g.setColour (theme.controlOutline);
     g.drawRoundedRectangle (6.5f, 6.5f, juce::jmax (width - 13.0f, 0.0f), juce::jmax (height - 13.0f, 0.0f),

@@ -35,6 +35,7 @@ public:
 private:
     void showNow();
     void hide();
+    juce::Path panelPath() const;
 
     Theme theme;
     ShadowBackdrop backdrop;

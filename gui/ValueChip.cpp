@@ -15,9 +15,11 @@ constexpr float pixelsForRangeFine = 900.0f;
 ValueChip::ValueChip (kelm::core::StateManager& stateToUse, const juce::String& paramId, const Theme& themeToUse,
                       const juce::String& tooltip)
     : theme (themeToUse),
-      shadow (shadowParameters (theme.controlShadow)),
+      backdrop ({ theme.controlShadow }, [this] { return PillShape (getLocalBounds()).path(); }),
       state (&stateToUse)
 {
+    backdrop.follow (*this);
+
     if (state->parameters.getParameter (paramId) != nullptr)
     {
         parameter = &state->getParameter (paramId);
@@ -53,8 +55,14 @@ juce::Rectangle<int> ValueChip::editorBounds() const
     return { 2, 2, juce::jmax (getWidth() - 4, 0), juce::jmax (getHeight() - 4, 0) };
 }
 
-void ValueChip::mouseDown (const juce::MouseEvent&)
+void ValueChip::mouseDown (const juce::MouseEvent& event)
 {
+    if (event.eventComponent != this)
+    {
+        fieldInUse = fieldInUse || event.getNumberOfClicks() == 1;
+        return;
+    }
+
     if (parameter == nullptr)
         return;
 
@@ -64,7 +72,7 @@ void ValueChip::mouseDown (const juce::MouseEvent&)
 
 void ValueChip::mouseDrag (const juce::MouseEvent& event)
 {
-    if (parameter == nullptr)
+    if (parameter == nullptr || event.eventComponent != this)
         return;
 
     if (! dragging && event.getDistanceFromDragStart() > dragThreshold)
@@ -86,7 +94,7 @@ void ValueChip::mouseDrag (const juce::MouseEvent& event)
 
 void ValueChip::mouseUp (const juce::MouseEvent& event)
 {
-    if (parameter == nullptr)
+    if (parameter == nullptr || event.eventComponent != this)
         return;
 
     if (dragging)
@@ -102,9 +110,11 @@ void ValueChip::mouseUp (const juce::MouseEvent& event)
     }
 }
 
-void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
+void ValueChip::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    if (parameter == nullptr)
+    // The first click opens the text field, so the second lands on it; in a field the user has
+    // already clicked into, a double-click selects a word instead.
+    if (parameter == nullptr || (event.eventComponent != this && fieldInUse))
         return;
 
     // The first click's release opened a text field holding the old value; left open, its
@@ -116,7 +126,7 @@ void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
 void ValueChip::paint (juce::Graphics& g)
 {
     const PillShape pill (getLocalBounds());
-    pill.fillWithShadow (g, shadow, theme.controlFill);
+    pill.fill (g, theme.controlFill);
     pill.drawOutline (g, active ? theme.accent : theme.controlOutline, active ? 1.4f : 1.0f);
 
     if (editor == nullptr && parameter != nullptr)
@@ -145,6 +155,8 @@ void ValueChip::showEditor()
     editor->setText (parameter->getCurrentValueAsText(), false);
     editor->setSelectAllWhenFocused (true);
     editor->addListener (this);
+    editor->addMouseListener (this, false);
+    fieldInUse = false;
     editor->grabKeyboardFocus();
     repaint();
 }
@@ -156,6 +168,11 @@ void ValueChip::commitEditor (bool apply)
 
     const auto text = editor->getText();
     editor->removeListener (this);
+    editor->removeMouseListener (this);
+
+    // Let go of the keyboard now: on the field's deletion JUCE would hand it to the first
+    // neighbour that takes keys, such as a switch that Space flips.
+    editor->giveAwayKeyboardFocus();
 
     // This runs inside one of the editor's own callbacks, so it may only be deleted later.
     std::shared_ptr<juce::TextEditor> closing (editor.release());

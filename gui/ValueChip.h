@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ShadowBackdrop.h"
 #include "Theme.h"
 #include "core/StateManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <melatonin_blur/melatonin_blur.h>
 
 #include <memory>
 
@@ -12,8 +12,8 @@ namespace kelm::gui
 {
 /** A pill showing a parameter's value text. Dragging it up or down changes the value (220 px
     cover the range, 900 px with Shift); a click opens a text field in place, where Return or
-    leaving the field applies the typed value and Escape discards it; a double-click resets the
-    parameter to its default. Bound through a parameter attachment, so its edits are host
+    leaving the field applies the typed value and Escape discards it; a double-click anywhere on
+    it resets the parameter to its default. Bound through a parameter attachment, so its edits are host
     gestures and it follows automation. */
 class ValueChip : public juce::Component,
                   public juce::TextEditor::Listener
@@ -44,7 +44,7 @@ private:
     juce::Rectangle<int> editorBounds() const;
 
     Theme theme;
-    melatonin::DropShadow shadow;
+    ShadowBackdrop backdrop;
     kelm::core::StateManager* state;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
@@ -52,6 +52,7 @@ private:
     float dragStartValue = 0.0f;
     bool dragging = false;
     bool active = false;
+    bool fieldInUse = false; // the text field has had a click of its own
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueChip)
 };

@@ -67,6 +67,23 @@ TEST_F (BottomBarTest, ChipsLineUpFromTheRightInTheOrderTheyWereAdded)
     EXPECT_EQ (chips[0]->getY(), 11);
 }
 
+TEST_F (BottomBarTest, ACaptionKeepsItsDistanceFromItsChip)
+{
+    bar.addChip ("mix", "mix", {});
+    const auto& chip = *childrenOf<ValueChip> (bar)[0];
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+
+    // The caption's text is far darker than the bar, and than the chip's faint shadow.
+    int lastInk = -1;
+    for (int x = 0; x < chip.getX(); ++x)
+        for (int y = chip.getY(); y < chip.getBottom(); ++y)
+            if (image.getPixelAt (x, y).getBrightness() < theme.barBackground.getBrightness() - 0.15f)
+                lastInk = x;
+
+    ASSERT_GT (lastInk, chip.getX() - labelWidth ("mix")) << "the caption is drawn just left of the chip";
+    EXPECT_GE (chip.getX() - (lastInk + 1), 4);
+}
+
 /** The first column, right of the toggles, where anything but the bar's background is drawn. */
 int firstDrawnColumn (BottomBar& bar, int fromX)
 {
@@ -133,8 +150,9 @@ TEST_F (BottomBarTest, ADeltaSwitchComesRightOfBypassAndMovesTheLogo)
     EXPECT_EQ (toggles[1]->getBounds(), juce::Rectangle<int> (50, 8, 28, 28));
     EXPECT_EQ (toggles[1]->getTitle(), "delta: nur den bearbeiteten Anteil hören");
 
-    const auto logoWithoutDelta = firstDrawnColumn (bar, 44);
-    const auto logoWithDelta = firstDrawnColumn (deltaBar, 80);
+    // Searched from where the toggle's shadow has faded out, 6 pixels beyond its disc.
+    const auto logoWithoutDelta = firstDrawnColumn (bar, 48);
+    const auto logoWithDelta = firstDrawnColumn (deltaBar, 84);
     ASSERT_GE (logoWithoutDelta, 54);
     EXPECT_EQ (logoWithDelta - logoWithoutDelta, 36);
 }

@@ -119,11 +119,32 @@ TEST_F (EditorShellTest, LaysOutInLogicalCoordinatesAndScalesAsAWhole)
         EXPECT_EQ (inEditor (*editor, editor->knob), scaled ({ 40, 96, 100, 120 })) << scale;
 
         EXPECT_EQ (editor->knob.getBounds(), juce::Rectangle<int> (40, 40, 100, 120)) << "never laid out again";
-        EXPECT_EQ (childOf<EditorShell::Corner> (*editor).getBounds(),
-                   juce::Rectangle<int> (640 * scale - 18, 496 * scale - 18, 16, 16))
-            << "the grip stays 16 pixels in the window's corner";
+        EXPECT_EQ (childOf<EditorShell::Corner> (*editor).getBounds(), scaled ({ 640 - 18, 496 - 18, 16, 16 }))
+            << "the grip scales with the window";
         EXPECT_FLOAT_EQ (state.editorScale.load(), (float) scale);
     }
+}
+
+TEST_F (EditorShellTest, TheResizeGripIsDrawnAsLargeAsTheWindowScale)
+{
+    auto editor = open();
+    const auto gripReach = [&editor]
+    {
+        auto& corner = childOf<EditorShell::Corner> (*editor);
+        const auto image = corner.createComponentSnapshot (corner.getLocalBounds(), true, 1.0f);
+        int left = image.getWidth();
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    left = juce::jmin (left, x);
+        return image.getWidth() - left;
+    };
+
+    editor->setSize (640, 496);
+    const auto atOne = gripReach();
+    editor->setSize (1280, 992);
+    EXPECT_GE (atOne, 6);
+    EXPECT_NEAR (gripReach(), 2 * atOne, 1);
 }
 
 TEST_F (EditorShellTest, InitialSizeComesFromTheScaleFileOrTheStoredScale)
@@ -389,6 +410,60 @@ TEST_F (EditorShellInWindowTest, AnOpenTextFieldClosesCleanlyWithTheEditor)
     serveMessages();
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mix) << "a half-typed value is not applied by closing";
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+}
+
+TEST_F (EditorShellInWindowTest, TheBypassSwitchTakesSpaceAndReturnOnceTheKeyboardReachesIt)
+{
+    auto& bypass = childOf<RoundToggle> (*editor);
+    const auto press = [this] (int key) { editor->getPeer()->handleKeyPress (juce::KeyPress (key)); };
+
+    click (bypass);
+    ASSERT_FLOAT_EQ (valueOf (state.parameters, "bypass"), 1.0f);
+    EXPECT_FALSE (bypass.hasKeyboardFocus (false)) << "a click does not take the keyboard";
+    click (bypass);
+
+    bypass.grabKeyboardFocus(); // as Tab brings it there
+    press (juce::KeyPress::spaceKey);
+    EXPECT_FLOAT_EQ (valueOf (state.parameters, "bypass"), 1.0f);
+    press (juce::KeyPress::returnKey);
+    EXPECT_FLOAT_EQ (valueOf (state.parameters, "bypass"), 0.0f);
+}
+
+// The keyboard reaches the bypass switch only on purpose: a click beside it, on something that
+// takes no keys, or a closing text field would otherwise hand it over, and the next Space,
+// meant for the host's transport, would flip bypass.
+TEST_F (EditorShellInWindowTest, ClicksAroundTheBypassSwitchNeverHandItTheKeyboard)
+{
+    auto& bypass = childOf<RoundToggle> (*editor);
+    auto& bar = childOf<BottomBar> (*editor);
+    auto& chip = childOf<ValueChip> (bar);
+    const auto spaceLeavesBypassAlone = [&] (const char* after)
+    {
+        const auto before = valueOf (state.parameters, "bypass");
+        editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
+        EXPECT_FALSE (bypass.hasKeyboardFocus (false)) << after;
+        EXPECT_FLOAT_EQ (valueOf (state.parameters, "bypass"), before) << after;
+    };
+
+    click (inEditor (*editor, bar).toFloat().getCentre());
+    spaceLeavesBypassAlone ("a click on the bar");
+
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+    {
+        serveMessages (std::chrono::milliseconds (600)); // the clicks make no double-click
+        click (chip);
+        auto* field = findChild<juce::TextEditor> (chip);
+        ASSERT_NE (field, nullptr);
+        field->insertTextAtCaret ("60");
+        editor->getPeer()->handleKeyPress (juce::KeyPress (key));
+        serveMessages();
+        spaceLeavesBypassAlone (key == juce::KeyPress::returnKey ? "a value typed into the chip" : "typing abandoned");
+    }
+    EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), 60.0f);
+
+    click (bypass);
+    ASSERT_FLOAT_EQ (valueOf (state.parameters, "bypass"), 1.0f);
+    spaceLeavesBypassAlone ("a click on the switch itself");
 }
 
 TEST_F (EditorShellInWindowTest, AnOpenListClosesCleanlyWithTheEditor)

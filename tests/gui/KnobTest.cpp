@@ -245,7 +245,7 @@ TEST_F (KnobTest, ARepaintDrawsTheCachedBodyAndRendersItAgainOnlyForANewSizeOrSc
 
     const auto first = imagesOfOnePaint (*knob);
     ASSERT_EQ (first.size(), 1u) << "a paint draws the body as one image";
-    EXPECT_EQ (first[0].getBounds(), juce::Rectangle<int> (96 + 40, 100 + 40)) << "the knob area and its margin";
+    EXPECT_EQ (first[0].getBounds(), juce::Rectangle<int> (96, 100)) << "the knob area";
 
     const auto again = imagesOfOnePaint (*knob);
     ASSERT_EQ (again.size(), 1u);
@@ -261,13 +261,13 @@ TEST_F (KnobTest, ARepaintDrawsTheCachedBodyAndRendersItAgainOnlyForANewSizeOrSc
     const auto resized = imagesOfOnePaint (*knob);
     ASSERT_EQ (resized.size(), 1u);
     EXPECT_NE (resized[0], first[0]);
-    EXPECT_EQ (resized[0].getBounds(), juce::Rectangle<int> (96 + 40, 80 + 40));
+    EXPECT_EQ (resized[0].getBounds(), juce::Rectangle<int> (96, 80));
     EXPECT_EQ (imagesOfOnePaint (*knob)[0], resized[0]);
 
     const auto sharp = imagesOfOnePaint (*knob, 2.0f);
     ASSERT_EQ (sharp.size(), 1u);
     EXPECT_NE (sharp[0], resized[0]);
-    EXPECT_EQ (sharp[0].getBounds(), juce::Rectangle<int> (2 * (96 + 40), 2 * (80 + 40))) << "physical pixels";
+    EXPECT_EQ (sharp[0].getBounds(), juce::Rectangle<int> (2 * 96, 2 * 80)) << "physical pixels";
     EXPECT_EQ (imagesOfOnePaint (*knob, 2.0f)[0], sharp[0]);
 }
 
@@ -291,23 +291,29 @@ TEST_F (KnobTest, AKnobTooSmallForABodyStillDrawsCaptionAndArcs)
 
 TEST_F (KnobTest, AtScaleTwoTheBodyIsRenderedAtThePhysicalPixelsNotUpscaled)
 {
-    // The disabled knob draws caption and body only, so the shadow under it can be measured.
+    // The disabled knob draws caption and body only, so the shadow under it can be measured. The
+    // shadow is drawn behind the knob, so it is measured in a parent with room for it.
     auto knob = knobFor ("delta");
-    const auto normal = snapshot (*knob, 1.0f);
-    const auto sharp = snapshot (*knob, 2.0f);
+    juce::Component parent;
+    parent.setBounds (0, 0, 136, 160);
+    knob->setTopLeftPosition (20, 0);
+    parent.addAndMakeVisible (*knob);
+    const auto x = 20 + centreX;
+    const auto normal = parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f);
+    const auto sharp = parent.createComponentSnapshot (parent.getLocalBounds(), true, 2.0f);
 
     // Crisp: the top edge of the body turns from the faint shadow above it to opaque within one
     // physical pixel; a 1x rendering scaled up would blur it over two.
-    const auto alpha = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getFloatAlpha(); };
+    const auto alpha = [] (const juce::Image& image, int px, int py) { return image.getPixelAt (px, py).getFloatAlpha(); };
     int edgeRows = 0;
     for (int y = 2 * 20; y < 2 * 32; ++y)
-        edgeRows += (alpha (sharp, 2 * centreX, y) > 0.15f && alpha (sharp, 2 * centreX, y) < 0.98f) ? 1 : 0;
+        edgeRows += (alpha (sharp, 2 * x, y) > 0.15f && alpha (sharp, 2 * x, y) < 0.98f) ? 1 : 0;
     EXPECT_LE (edgeRows, 1);
 
     // The blur is twice as wide in physical pixels: the shadow below the body reaches twice as far.
     const auto reach = [&] (const juce::Image& image, int scale) {
         int y = scale * (centreY + 39);
-        while (y < image.getHeight() && alpha (image, scale * centreX, y) > 0.02f)
+        while (y < image.getHeight() && alpha (image, scale * x, y) > 0.02f)
             ++y;
         return y - scale * (centreY + 39);
     };

@@ -1,13 +1,29 @@
 #include "SyntheticMouse.h"
 #include "gui/LevelMeter.h"
+#include "gui/kelm_Typography.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <limits>
 
 namespace
 {
 using kelm::gui::LevelMeter;
+
+/** Counts a component's requests to be painted again, which reach its cached image even
+    without a window; the snapshots the tests take do not go through it. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+
+    int count = 0;
+};
 
 /** A stereo "in" meter of the delay editor's size on its own record, with a clock that only
     moves when the test says so. */
@@ -166,6 +182,93 @@ TEST_F (LevelMeterTest, ClipLampLatchesUntilClickedAndTheClickClearsBothHolds)
     EXPECT_FALSE (levels.clip.load());
     EXPECT_FLOAT_EQ (meter.getChannelState (0).holdDb, -60.0f);
     EXPECT_FLOAT_EQ (meter.getChannelState (1).holdDb, -60.0f);
+}
+
+TEST_F (LevelMeterTest, HoldLinesFallToTheFloorAndThenPaintingStops)
+{
+    auto* repaints = new RepaintCounter(); // the meter owns it
+    meter.setCachedComponentImage (repaints);
+    meter.setVisible (true);
+
+    // Music peaking at -6 dB that stops.
+    feed (0, 0.5f, 0.3f);
+    feed (1, 0.4f, 0.25f);
+    tickAfter (33);
+
+    std::array<float, 2> holdsLastPainted {};
+    for (int tick = 0; tick < 200; ++tick) // over six seconds of silence
+    {
+        const auto before = repaints->count;
+        tickAfter (33);
+        if (repaints->count > before)
+            holdsLastPainted = { meter.getChannelState (0).holdDb, meter.getChannelState (1).holdDb };
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_FLOAT_EQ (meter.getChannelState (channel).holdDb, -60.0f) << channel;
+        EXPECT_LE (holdsLastPainted[(size_t) channel], -59.0f)
+            << "channel " << channel << ": the last picture still showed its hold line";
+    }
+
+    const auto settled = repaints->count;
+    for (int tick = 0; tick < 60; ++tick)
+        tickAfter (33);
+    EXPECT_EQ (repaints->count, settled) << "a meter at rest asks for no painting";
+}
+
+/** Whether a colour lies between two others, as text anti-aliased onto a plain ground does. */
+bool isBlendOf (juce::Colour colour, juce::Colour ground, juce::Colour ink)
+{
+    const auto amount = [] (int value, int from, int to) { return from == to ? 0.0f : (float) (value - from) / (float) (to - from); };
+    const auto t = amount (colour.getRed(), ground.getRed(), ink.getRed());
+    const auto near = [t] (int value, int from, int to) { return std::abs ((float) value - ((float) from + t * (float) (to - from))) <= 6.0f; };
+    return t >= -0.05f && t <= 1.05f && near (colour.getGreen(), ground.getGreen(), ink.getGreen())
+           && near (colour.getBlue(), ground.getBlue(), ink.getBlue());
+}
+
+// At 100 % the scale's digits sit on the track's colour alone: no outline, gap or tick runs
+// through their boxes, which stay where the labels were, just above their ticks.
+TEST (LevelMeterScale, NoLineCrossesAScaleLabel)
+{
+    const auto theme = kelm::gui::makeTheme (juce::Colour (0xff4a3fc9));
+    const auto typefaces = kelm::gui::acquireTypefaces();
+    struct Case
+    {
+        const char* what;
+        int channels, width, height;
+    };
+    for (const auto& c : { Case { "the editor's stereo meter", 2, 36, 215 }, Case { "a shorter one", 2, 36, 180 },
+                           Case { "a narrow mono meter", 1, 16, 180 } })
+    {
+        kelm::core::MeterLevels levels;
+        LevelMeter meter (levels, theme, c.channels, "in");
+        meter.setBounds (0, 0, c.width, c.height);
+        const auto image = meter.createComponentSnapshot (meter.getLocalBounds(), true, 1.0f);
+        const auto layout = meter.getLayout();
+        const auto bottom = layout.barTop + layout.barHeight;
+
+        ASSERT_EQ (layout.scaleLabels.size(), 3u) << c.what;
+        for (const auto& [text, box] : layout.scaleLabels)
+        {
+            const auto what = juce::String (c.what) + ", " + text;
+            const auto db = text.getFloatValue();
+            const auto tickY = bottom - (db + 60.0f) / 60.0f * layout.barHeight;
+            EXPECT_NEAR ((float) box.getBottom(), db == 0.0f ? layout.barTop + 11.0f : tickY - 1.0f, 1.0f) << what;
+            EXPECT_NEAR (box.getCentreX(), c.width / 2, 1) << what << ": centred";
+
+            int inkPixels = 0;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+                    ASSERT_TRUE (isBlendOf (pixel, theme.surface, theme.textSecondary))
+                        << what << ": something else at " << x << ", " << y << ": " << pixel.toDisplayString (true);
+                    inkPixels += pixel.getBrightness() < theme.surface.getBrightness() - 0.2f ? 1 : 0;
+                }
+            EXPECT_GT (inkPixels, 5) << what << ": the digits are drawn";
+        }
+    }
 }
 
 // A broken host may hand over an infinite sample; the meter must come back down.

@@ -179,7 +179,7 @@ TEST_F (PopupSelectorTest, ListShadowFadesOutBeyondTheListAndGoesWithIt)
     EXPECT_EQ (shadeBelow().getAlpha(), 0) << "gone as the list closes";
 
     serveMessages();
-    EXPECT_EQ (opened.root.getNumChildComponents(), 1) << "only the selector is left";
+    EXPECT_EQ (opened.root.getNumChildComponents(), 2) << "only the selector and its own shadow are left";
 }
 
 TEST_F (PopupSelectorTest, SelectorWithoutAChoiceParameterIsDisabledAndInvisible)
@@ -330,5 +330,31 @@ TEST_F (PopupSelectorInWindowTest, ClickOnARowPicksIt)
     click (root.getLocalPoint (list, rowCentre (7)));
     EXPECT_EQ (valueOf (state.parameters, "sync"), 7.0f);
     EXPECT_EQ (listOn (root), nullptr);
+}
+TEST_F (PopupSelectorInWindowTest, ScreenReadersHearTheShownChoiceAndCanOpenTheList)
+{
+    const auto& choices = dynamic_cast<juce::AudioParameterChoice&> (state.getParameter ("sync")).choices;
+    auto* handler = selector.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::comboBox);
+    auto* value = handler->getValueInterface();
+    ASSERT_NE (value, nullptr) << "the shown choice is its value";
+    EXPECT_TRUE (value->isReadOnly()) << "a choice is made in the list";
+    for (const auto index : { 3, 7, 0 })
+    {
+        setValue (state.parameters, "sync", (float) index);
+        EXPECT_EQ (value->getCurrentValueAsString(), choices[index]);
+    }
+
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_NE (listOn (root), nullptr) << "pressed, it opens the list";
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (outlineOf (selector), theme.controlOutline) << "and pressed again, closes it";
+
+    PopupSelector unbound (state, "mix", theme, {});
+    panel.addAndMakeVisible (unbound);
+    ASSERT_NE (unbound.getAccessibilityHandler(), nullptr);
+    EXPECT_EQ (unbound.getAccessibilityHandler()->getRole(), juce::AccessibilityRole::ignored)
+        << "a selector that shows nothing says nothing";
 }
 } // namespace

@@ -87,6 +87,21 @@ TEST_F (PresetPanelTest, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ (childOf<juce::Button> (panel, "Delete").getBounds(), juce::Rectangle<int> (220, 220, 60, 30));
 }
 
+TEST_F (PresetPanelTest, ItsDropShadeShowsAlongTheBottomInsideItsBounds)
+{
+    const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    const auto shade = theme.shadowBase.withAlpha (0.35f);
+    for (const auto x : { 30, 145, 260 })
+        for (const auto y : { 258, 259 })
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            EXPECT_NEAR (pixel.getAlpha(), shade.getAlpha(), 2) << x << ", " << y;
+            EXPECT_NEAR (pixel.getRed(), shade.getRed(), 3) << x << ", " << y;
+            EXPECT_NEAR (pixel.getBlue(), shade.getBlue(), 3) << x << ", " << y;
+        }
+    EXPECT_EQ (image.getPixelAt (145, 250), theme.surface) << "the face above it";
+}
+
 TEST_F (PresetPanelTest, ListsTheFactoryPresetsWithTheirTag)
 {
     const auto factory = presets.getFactoryPresetNames();

@@ -102,6 +102,33 @@ TEST_F (ToggleTest, RoundToggleWithoutItsParameterIsDisabled)
     EXPECT_EQ (normalisedValues (processor), before);
 }
 
+TEST_F (ToggleTest, AFocusedRoundToggleSwitchesOnSpaceAndReturn)
+{
+    RoundToggle toggle (state, "bypass", RoundToggle::Power, theme, {});
+    EXPECT_TRUE (toggle.getWantsKeyboardFocus()) << "Tab reaches it";
+    EXPECT_FALSE (toggle.getMouseClickGrabsKeyboardFocus()) << "a click leaves the keyboard where it was";
+
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool taken;
+        float bypass;
+    };
+    for (const auto& c : { Case { "Space", juce::KeyPress (juce::KeyPress::spaceKey), true, 1.0f },
+                           Case { "Return", juce::KeyPress (juce::KeyPress::returnKey), true, 0.0f },
+                           Case { "a letter", juce::KeyPress ('b'), false, 0.0f },
+                           Case { "Shift-Space", juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' '), false, 0.0f } })
+    {
+        EXPECT_EQ (toggle.keyPressed (c.key), c.taken) << c.what;
+        EXPECT_EQ (valueOf (state.parameters, "bypass"), c.bypass) << c.what;
+    }
+
+    RoundToggle unbound (state, "delta", RoundToggle::Delta, theme, {});
+    EXPECT_FALSE (unbound.getWantsKeyboardFocus());
+    EXPECT_FALSE (unbound.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+}
+
 // A 28 x 28 toggle drawn ten times larger: its disc (1, 1, 26, 26) spans 10 to 270, the icon
 // box (inset 7.8, side 10.4) 88 to 192, the outline of an unlit disc is 12 wide around 15.
 TEST_F (ToggleTest, RoundToggleDrawsItsDiscAndIconFromTheParameter)

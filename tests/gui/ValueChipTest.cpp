@@ -1,6 +1,7 @@
 #include "hosting/MessageLoop.h"
 #include "SyntheticMouse.h"
 #include "WidgetFixture.h"
+#include "WindowMouse.h"
 #include "gui/LookAndFeel.h"
 #include "gui/ValueChip.h"
 #include "gui/kelm_Typography.h"
@@ -9,6 +10,7 @@ namespace
 {
 using kelm::gui::ValueChip;
 using kelm::hosting::serveMessages;
+using namespace std::chrono_literals;
 using testing_support::setValue;
 using testing_support::SyntheticMouse;
 using testing_support::valueOf;
@@ -208,6 +210,67 @@ TEST_F (ValueChipTest, ADoubleClickOnTheBorderResetsToTheDefault)
     serveMessages();
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault)
         << "the field the first click opened does not type the old value back";
+}
+
+/** The chip in a window of its own, so that JUCE decides which component each click reaches:
+    the chip, or the text field that its first click opened. */
+class ValueChipInWindowTest : public ValueChipTest
+{
+protected:
+    ValueChipInWindowTest()
+    {
+        window.setLookAndFeel (&lookAndFeel);
+        window.setBounds (100, 100, 200, 100);
+        chip->setBounds (60, 40, 66, 22);
+        window.addAndMakeVisible (*chip);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        serveMessages();
+        centre = mouse.centreOf (*chip);
+    }
+
+    ~ValueChipInWindowTest() override
+    {
+        window.removeFromDesktop();
+        window.setLookAndFeel (nullptr);
+    }
+
+    void doubleClick (juce::Point<float> at)
+    {
+        mouse.click (at);
+        mouse.click (at);
+    }
+
+    kelm::gui::LookAndFeel lookAndFeel { theme };
+    juce::Component window;
+    std::unique_ptr<ValueChip> chip = chipFor ("mix");
+    testing_support::WindowMouse mouse { window };
+    juce::Point<float> centre;
+};
+
+TEST_F (ValueChipInWindowTest, ADoubleClickOnTheCentreResetsAndASingleClickStillOpensTyping)
+{
+    setValue (state.parameters, "mix", 80.0f);
+    mouse.click (centre);
+    ASSERT_NE (editorOf (*chip), nullptr) << "a single click opens the field";
+    ASSERT_EQ (editorOf (*chip)->getText(), "80 %");
+
+    mouse.click (centre); // the double-click's second click, on the field the first one opened
+    EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault);
+    serveMessages();
+    EXPECT_EQ (editorOf (*chip), nullptr) << "the field is gone";
+    EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault) << "and typed nothing back";
+
+    // In a field the user has clicked into, a double-click stays the field's own: it selects.
+    setValue (state.parameters, "mix", 80.0f);
+    serveMessages (600ms);
+    mouse.click (centre);
+    serveMessages (600ms);
+    mouse.click (centre);
+    serveMessages (600ms);
+    doubleClick (centre);
+    EXPECT_NE (editorOf (*chip), nullptr);
+    EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), 80.0f);
 }
 
 TEST_F (ValueChipTest, FollowsChangesFromElsewhereAndPublishesItsTooltip)
