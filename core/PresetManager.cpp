@@ -139,31 +139,43 @@ const FactoryPreset* PresetManager::findFactoryPreset (const juce::String& name)
     return nullptr;
 }
 
-juce::Array<juce::RangedAudioParameter*> PresetManager::getRangedParameters() const
+// Bypass is how the user listens, not part of a sound: presets neither store nor set it, and
+// switching it does not edit the loaded preset.
+juce::Array<juce::RangedAudioParameter*> PresetManager::getPresetParameters() const
 {
     juce::Array<juce::RangedAudioParameter*> ranged;
     for (auto* parameter : parameters.processor.getParameters())
         if (auto* rangedParameter = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            ranged.add (rangedParameter);
+            if (rangedParameter->paramID != ParameterFactory::bypassId)
+                ranged.add (rangedParameter);
     return ranged;
 }
 
-// Every parameter but bypass goes straight to its final value, the preset's or its default: the
-// audio thread never sees a default in between, and the host records one change at most.
+// Every parameter goes straight to its final value, the preset's or its default: the audio
+// thread never sees a default in between, and the host records one change at most.
 void PresetManager::applyPresetValues (const FactoryPreset::Values& values)
 {
     std::map<juce::String, float> targets;
-    for (const auto* parameter : getRangedParameters())
-        if (parameter->paramID != ParameterFactory::bypassId)
-            targets[parameter->paramID] = parameter->getDefaultValue();
+    for (const auto* parameter : getPresetParameters())
+        targets[parameter->paramID] = parameter->getDefaultValue();
 
     for (const auto& [id, value] : values)
         if (const auto target = targets.find (id); target != targets.end())
             target->second = parameters.getParameter (id)->convertTo0to1 (value);
 
-    for (auto* parameter : getRangedParameters())
+    // The tree records parameter changes when it is next flushed, into whatever transaction is
+    // open then. Flushed here between two transactions of its own, a load is one undo step that
+    // shares nothing with the edits before or after it.
+    if (parameters.undoManager != nullptr)
+        parameters.undoManager->beginNewTransaction();
+
+    for (auto* parameter : getPresetParameters())
         if (const auto target = targets.find (parameter->paramID); target != targets.end())
             applyNormalised (*parameter, target->second);
+
+    parameters.copyState();
+    if (parameters.undoManager != nullptr)
+        parameters.undoManager->beginNewTransaction();
 }
 
 // One gesture per changed parameter, so host automation records each change once.
@@ -200,7 +212,7 @@ juce::ValueTree PresetManager::createStateRecord() const
     }
 
     juce::ValueTree record (stateRecordType, { { nameProperty, name } });
-    for (const auto* parameter : getRangedParameters())
+    for (const auto* parameter : getPresetParameters())
     {
         const auto loaded = values.find (parameter->paramID);
         if (loaded == values.end())
@@ -216,7 +228,7 @@ juce::ValueTree PresetManager::createStateRecord() const
 void PresetManager::restoreStateRecord (const juce::ValueTree& record)
 {
     auto values = currentNormalisedValues();
-    for (const auto* parameter : getRangedParameters())
+    for (const auto* parameter : getPresetParameters())
         if (const auto recorded = recordedNormalisedValue (record, *parameter))
             values[parameter->paramID] = *recorded;
 
@@ -238,7 +250,7 @@ void PresetManager::setRecord (juce::String name, std::map<juce::String, float> 
 std::map<juce::String, float> PresetManager::currentNormalisedValues() const
 {
     std::map<juce::String, float> values;
-    for (const auto* parameter : getRangedParameters())
+    for (const auto* parameter : getPresetParameters())
         values[parameter->paramID] = parameter->getValue();
     return values;
 }

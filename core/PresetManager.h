@@ -55,7 +55,8 @@ public:
 
     juce::String getCurrentPresetName() const;
 
-    /** Normalised value of every ranged parameter when the current preset was loaded or saved. */
+    /** Normalised value of every parameter a preset sets (all but bypass) when the current preset
+        was loaded or saved. */
     std::map<juce::String, float> getLoadedValues() const;
 
     /** The current preset's name and loaded values as a tree for the host's state block: type
@@ -79,7 +80,7 @@ public:
 
 private:
     const FactoryPreset* findFactoryPreset (const juce::String& name) const;
-    juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
+    juce::Array<juce::RangedAudioParameter*> getPresetParameters() const;
     void applyPresetValues (const FactoryPreset::Values& values);
     void applyNormalised (juce::RangedAudioParameter& parameter, float target);
     void setCurrentPreset (const juce::String& name);

@@ -35,4 +35,12 @@ inline std::map<juce::String, float> normalisedValues (juce::AudioProcessor& pro
             values[ranged->paramID] = ranged->getValue();
     return values;
 }
+
+/** The normalised values a preset covers: every parameter but bypass. */
+inline std::map<juce::String, float> presetValues (juce::AudioProcessor& processor)
+{
+    auto values = normalisedValues (processor);
+    values.erase ("bypass");
+    return values;
+}
 } // namespace testing_support

@@ -278,12 +278,33 @@ TEST_F (Presets, UserPresetsSortNaturally)
 
 TEST_F (Presets, LoadedValuesFollowTheCurrentPreset)
 {
-    EXPECT_EQ (presets.getLoadedValues(), testing_support::normalisedValues (processor));
+    EXPECT_EQ (presets.getLoadedValues(), testing_support::presetValues (processor));
     EXPECT_EQ (presets.getCurrentPresetName(), "");
 
     ASSERT_TRUE (presets.loadPreset ("Synth - Wide 1/4"));
-    EXPECT_EQ (presets.getLoadedValues(), testing_support::normalisedValues (processor));
-    EXPECT_EQ (presets.getLoadedValues().size(), 7u);
+    EXPECT_EQ (presets.getLoadedValues(), testing_support::presetValues (processor));
+    EXPECT_EQ (presets.getLoadedValues().size(), 6u) << "every parameter but bypass";
+}
+
+TEST_F (Presets, ALoadIsOneUndoStepOfItsOwn)
+{
+    auto& undo = processor.getStateManager().undoManager;
+    const auto flushToUndoHistory = [this] { tree.copyState(); };
+    testing_support::setValue (tree, "mix", 40.0f);
+    flushToUndoHistory();
+    const auto beforeLoad = testing_support::presetValues (processor);
+
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+    const auto loaded = testing_support::presetValues (processor);
+    // A knob turn right after the load, in its own transaction as a knob opens one.
+    undo.beginNewTransaction();
+    testing_support::setValue (tree, "feedback", 30.0f);
+    flushToUndoHistory();
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (testing_support::presetValues (processor), loaded) << "the first undo takes back only the turn";
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (testing_support::presetValues (processor), beforeLoad) << "the second takes back the whole load";
 }
 
 TEST_F (Presets, UnreadableOrHostileFilesNeverCrash)
@@ -336,12 +357,14 @@ TEST_F (Presets, UnreadableOrHostileFilesNeverCrash)
     presets.getPresetDirectory().getChildFile (juce::String ("Folder") + PresetManager::fileExtension).createDirectory();
     EXPECT_FALSE (presets.loadPreset ("Folder"));
 }
-/** Every file under the folder except those in the preset folder, with its content. */
+
+/** Every file under the folder except those in the preset folder and the diagnostic log, which
+    the watchdog thread writes whenever it likes, with its content. */
 std::map<juce::String, juce::String> filesOutside (const juce::File& folder, const juce::File& presetFolder)
 {
     std::map<juce::String, juce::String> files;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
-        if (! file.isAChildOf (presetFolder))
+        if (! file.isAChildOf (presetFolder) && ! file.hasFileExtension ("log"))
             files[file.getFullPathName()] = file.loadFileAsString();
     return files;
 }

@@ -298,11 +298,11 @@ protected:
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     }
 
-    // Whatever the record held, the header finds one value in 0..1 per parameter, and no other.
+    // Whatever the record held, the header finds one value in 0..1 per preset parameter, and no other.
     void expectOneSaneValuePerParameter (const char* description)
     {
         const auto loaded = presets.getLoadedValues();
-        const auto live = normalisedValues (processor);
+        const auto live = testing_support::presetValues (processor);
         ASSERT_EQ (loaded.size(), live.size()) << description;
         for (const auto& [id, value] : loaded)
         {

@@ -148,9 +148,10 @@ TEST (StateBlock, CarriesTheCurrentPresetWithTheValuesItWasLoadedWith)
     // In the parameters' own units, as the preset has them: the mix as loaded, not as it is now.
     const UnitValue loaded[] = {
         { "time", 250.0f }, { "sync", 4.0f },     { "feedback", 35.0f }, { "tone", 6000.0f },
-        { "pingpong", 1.0f }, { "mix", 22.0f }, { "bypass", 0.0f },
+        { "pingpong", 1.0f }, { "mix", 22.0f },
     };
-    EXPECT_EQ (record.getNumChildren(), 7);
+    EXPECT_EQ (record.getNumChildren(), 6);
+    EXPECT_FALSE (record.getChildWithProperty ("id", "bypass").isValid()) << "presets never cover bypass";
     for (const auto& value : loaded)
     {
         const auto child = record.getChildWithProperty ("id", value.id);

@@ -160,9 +160,26 @@ TEST_F (HeaderBarTest, ValuesWithinTheToleranceOfThePresetAreNotMarked)
     EXPECT_EQ (presetText(), "default *");
 }
 
+TEST_F (HeaderBarTest, BypassIsNoEditOfThePreset)
+{
+    header.stopTimer();
+    for (const juce::String name : { "", "Guitar - Dub Tape" })
+    {
+        if (name.isNotEmpty())
+        {
+            ASSERT_TRUE (processor.getPresetManager().loadPreset (name));
+        }
+        setValue (state.parameters, "bypass", 1.0f);
+        header.refresh();
+        EXPECT_EQ (presetText(), name.isEmpty() ? "default" : name);
+        setValue (state.parameters, "bypass", 0.0f);
+    }
+}
+
 TEST_F (HeaderBarTest, AReopenedProjectShowsThePresetAndTheMarkItWasSavedWith)
 {
     const auto edit = [] (Processor& p) { setValue (p.getStateManager().parameters, "feedback", 70.0f); };
+    const auto bypass = [] (Processor& p) { setValue (p.getStateManager().parameters, "bypass", 1.0f); };
     const auto load = [] (const char* name)
     { return [name] (Processor& p) { ASSERT_TRUE (p.getPresetManager().loadPreset (name)); }; };
     const auto save = [] (const char* name)
@@ -177,6 +194,7 @@ TEST_F (HeaderBarTest, AReopenedProjectShowsThePresetAndTheMarkItWasSavedWith)
         { { edit }, "default *" },
         { { load ("Drums - Perc Pingpong 1/8") }, "Drums - Perc Pingpong 1/8" },
         { { load ("Drums - Perc Pingpong 1/8"), edit }, "Drums - Perc Pingpong 1/8 *" },
+        { { load ("Drums - Perc Pingpong 1/8"), bypass }, "Drums - Perc Pingpong 1/8" },
         { { edit, save ("Lead: Verb/Long") }, "Lead: Verb/Long" },
         { { save ("Lead: Verb/Long"), edit }, "Lead: Verb/Long *" },
     };
