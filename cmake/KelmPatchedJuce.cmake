@@ -16,9 +16,12 @@
 #     versions do the same).
 #   - Choice parameters carry the VST3 list flag, so hosts show them as a menu of their texts
 #     instead of a stepped slider.
-#   - The host hears of changed parameters only after its call has returned, on the message
-#     thread: a host may hold a lock while it calls setState or setComponentState, and Ardour
-#     7.3 hangs when the plug-in calls restartComponent back from inside.
+#   - Nothing calls back into the host from inside one of its calls: a host may hold a lock
+#     while it calls, and Ardour 7.3 hangs when setComponentState calls restartComponent back.
+#     setComponentState answers kResultOk instead, on which hosts read the values back
+#     themselves, and every other restart goes through the message queue. (A restart queued on
+#     the plug-in's own message thread would reach the host from a foreign thread, which JUCE's
+#     hosting does not survive when the instance is deleted right after a state load.)
 
 set(KELM_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 
@@ -149,13 +152,14 @@ function(_kelm_patch_vst3_wrapper)
         "${bypass_flag}"
         "${bypass_flag}\n\n            if (dynamic_cast<const AudioParameterChoice*> (&param) != nullptr)\n                info.flags |= Vst::ParameterInfo::kIsList;")
 
-    # Every restart goes through the message queue, also when the host calls on the message thread.
+    # Every restart goes through the message queue, also when the host calls on the message
+    # thread; setComponentState calls nothing back.
     _kelm_patch_juce_file("${common}"
         "        if (MessageManager::getInstance()->isThisTheMessageThread())\n            handleAsyncUpdate();\n        else\n            triggerAsyncUpdate();"
         "        triggerAsyncUpdate();")
     _kelm_patch_juce_file("${wrapper}"
         "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n\n        return Vst::EditController::setComponentState (stream);"
-        "        componentRestarter.restart (Vst::kParamValuesChanged);\n\n        return Vst::EditController::setComponentState (stream);")
+        "        // Answered kResultOk, the host reads the values back itself once this returns.\n        return kResultOk;")
 endfunction()
 
 function(_kelm_prepare_patched_juce)

@@ -49,10 +49,9 @@ tresult PLUGIN_API GuardedComponentHandler::endEdit (Vst::ParamID)
     return kResultOk;
 }
 
-tresult PLUGIN_API GuardedComponentHandler::restartComponent (int32 flags)
+tresult PLUGIN_API GuardedComponentHandler::restartComponent (int32)
 {
     noteCall ("restartComponent");
-    restartFlags.fetch_or (flags);
     return kResultOk;
 }
 

@@ -2,7 +2,6 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,9 +33,6 @@ public:
     /** "restartComponent inside setComponentState" for each call made from inside a host call. */
     std::vector<std::string> getCallsFromInside() const;
 
-    /** The restartComponent flags received so far, or-ed together. */
-    Steinberg::int32 getRestartFlags() const { return restartFlags.load(); }
-
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override;
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override;
     Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override;
@@ -57,6 +53,5 @@ private:
 
     mutable std::mutex lock;
     std::vector<std::string> callsFromInside;
-    std::atomic<Steinberg::int32> restartFlags { 0 };
 };
 } // namespace kelm::test

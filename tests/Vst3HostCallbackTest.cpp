@@ -24,19 +24,6 @@ using testing::IsEmpty;
 
 const juce::File bundle (KELM_DELAY_BUNDLE);
 
-// The plug-in answers on its own message thread, which the host does not serve.
-bool waitFor (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return true;
-}
-
 // A state as a project holds it after the user picked a factory preset: every automatable
 // parameter away from its default.
 struct PresetState
@@ -67,9 +54,9 @@ protected:
         }
         stream.seek (0, IBStream::kIBSeekSet, nullptr);
         {
-            // The SDK's base answers kNotImplemented after JUCE's wrapper has read the values.
+            // kResultOk tells the host that the controller took the state, so it reads the values.
             const HostCall call ("IEditController::setComponentState");
-            plugin.getController().setComponentState (&stream);
+            EXPECT_EQ (plugin.getController().setComponentState (&stream), kResultOk);
         }
     }
 
@@ -77,7 +64,7 @@ protected:
     RawVst3Instance plugin { bundle };
 };
 
-TEST_F (Vst3HostCallbacks, AStateLoadTellsTheHostOnlyAfterItsCallsReturned)
+TEST_F (Vst3HostCallbacks, AStateLoadCallsNothingBackAndTheHostReadsTheLoadedValues)
 {
     const PresetState preset;
     plugin.startProcessing (48000.0, 512);
@@ -85,10 +72,8 @@ TEST_F (Vst3HostCallbacks, AStateLoadTellsTheHostOnlyAfterItsCallsReturned)
     loadState (preset.bytes);
 
     EXPECT_THAT (handler.getCallsFromInside(), IsEmpty());
-    ASSERT_TRUE (waitFor ([this] { return (handler.getRestartFlags() & Vst::kParamValuesChanged) != 0; }))
-        << "the host never heard that the values changed";
 
-    // What the host reads back after the notification is what was loaded, all seven parameters.
+    // What the host reads back once its calls returned is what was loaded, all seven parameters.
     const auto& loaded = preset.source.getParameters();
     ASSERT_EQ (plugin.getController().getParameterCount(), loaded.size());
     for (int32 i = 0; i < plugin.getController().getParameterCount(); ++i)
@@ -131,8 +116,7 @@ TEST_F (Vst3HostCallbacks, NoCallOfTheHostIsAnsweredFromInside)
     }
 
     // Give the plug-in's message thread time to send whatever it queued.
-    waitFor ([this] { return (handler.getRestartFlags() & Vst::kParamValuesChanged) != 0; });
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
     EXPECT_THAT (handler.getCallsFromInside(), IsEmpty());
 }
 } // namespace
