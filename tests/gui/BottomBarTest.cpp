@@ -1,3 +1,4 @@
+#include "ComponentSearch.h"
 #include "DeltaProcessor.h"
 #include "WidgetFixture.h"
 #include "gui/BottomBar.h"
@@ -9,16 +10,6 @@ namespace
 {
 using namespace kelm::gui;
 using namespace testing_support;
-
-template <typename ComponentType>
-std::vector<ComponentType*> childrenOf (juce::Component& parent)
-{
-    std::vector<ComponentType*> found;
-    for (auto* child : parent.getChildren())
-        if (auto* typed = dynamic_cast<ComponentType*> (child))
-            found.push_back (typed);
-    return found;
-}
 
 /** The bar at the delay editor's width. */
 class BottomBarTest : public WidgetFixture

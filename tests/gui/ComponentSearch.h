@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace testing_support
 {
@@ -29,5 +30,16 @@ Type& the (juce::Component& parent, const std::function<bool (Type&)>& matches =
     if (auto* found = findIn<Type> (parent, matches))
         return *found;
     throw std::runtime_error (std::string ("no such component: ") + typeid (Type).name());
+}
+
+/** The direct children of the type, in their order. */
+template <typename Type>
+std::vector<Type*> childrenOf (juce::Component& parent)
+{
+    std::vector<Type*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<Type*> (child))
+            found.push_back (typed);
+    return found;
 }
 } // namespace testing_support

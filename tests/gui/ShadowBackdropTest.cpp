@@ -1,3 +1,4 @@
+#include "ComponentSearch.h"
 #include "WidgetFixture.h"
 #include "gui/Knob.h"
 #include "gui/PopupSelector.h"
@@ -13,16 +14,6 @@ namespace
 {
 using namespace kelm::gui;
 using namespace testing_support;
-
-/** The shadow backdrops among a component's children. */
-std::vector<ShadowBackdrop*> backdropsOn (juce::Component& parent)
-{
-    std::vector<ShadowBackdrop*> found;
-    for (auto* child : parent.getChildren())
-        if (auto* backdrop = dynamic_cast<ShadowBackdrop*> (child))
-            found.push_back (backdrop);
-    return found;
-}
 
 class ShadowBackdropTest : public WidgetFixture
 {
@@ -115,7 +106,7 @@ TEST_F (ShadowBackdropTest, TheShadowFollowsItsControlsPlaceAndVisibility)
     EXPECT_GT (shadowBelow (142), 0);
 
     parent.removeChildComponent (&chip);
-    EXPECT_TRUE (backdropsOn (parent).empty()) << "leaves with the chip";
+    EXPECT_TRUE (childrenOf<ShadowBackdrop> (parent).empty()) << "leaves with the chip";
 }
 
 // A shadow cut off is worse than none: it goes to the nearest ancestor with room for it, and
@@ -129,19 +120,19 @@ TEST_F (ShadowBackdropTest, AShadowLivesWhereItHasRoomOrOnTheEditorsRoot)
     chip.setBounds (tight.getLocalBounds());
     tight.addAndMakeVisible (chip);
 
-    EXPECT_TRUE (backdropsOn (tight).empty()) << "no room, and nowhere else to go";
+    EXPECT_TRUE (childrenOf<ShadowBackdrop> (tight).empty()) << "no room, and nowhere else to go";
 
     outer.addAndMakeVisible (tight);
-    EXPECT_TRUE (backdropsOn (tight).empty());
-    ASSERT_EQ (backdropsOn (outer).size(), 1u) << "room in the grandparent";
-    EXPECT_EQ (outer.getIndexOfChildComponent (backdropsOn (outer)[0]) + 1, outer.getIndexOfChildComponent (&tight))
+    EXPECT_TRUE (childrenOf<ShadowBackdrop> (tight).empty());
+    ASSERT_EQ (childrenOf<ShadowBackdrop> (outer).size(), 1u) << "room in the grandparent";
+    EXPECT_EQ (outer.getIndexOfChildComponent (childrenOf<ShadowBackdrop> (outer)[0]) + 1, outer.getIndexOfChildComponent (&tight))
         << "right behind the parent that holds the chip";
 
     outer.removeChildComponent (&tight);
-    EXPECT_TRUE (backdropsOn (outer).empty());
+    EXPECT_TRUE (childrenOf<ShadowBackdrop> (outer).empty());
     tight.getProperties().set ("kelmRoot", true);
     tight.removeChildComponent (&chip);
     tight.addAndMakeVisible (chip);
-    EXPECT_EQ (backdropsOn (tight).size(), 1u) << "the root takes it without room";
+    EXPECT_EQ (childrenOf<ShadowBackdrop> (tight).size(), 1u) << "the root takes it without room";
 }
 } // namespace
