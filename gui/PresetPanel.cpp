@@ -23,6 +23,8 @@ PresetPanel::PresetPanel (core::PresetManager& presetManagerToUse, const Theme& 
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setTitle ("Preset-Name");
     nameEditor.onReturnKey = [this] { saveTypedName(); };
+    // A longer name would not come back with the project that was saved with it.
+    nameEditor.setInputRestrictions (kelm::core::PresetManager::maxRecordedNameLength);
 
     saveButton.setTitle (saveButton.getButtonText());
     deleteButton.setTitle (deleteButton.getButtonText());

@@ -186,6 +186,12 @@ TEST_F (PresetPanelTest, ReturnInTheNameFieldSaves)
     EXPECT_EQ (rowName (19), "Typed");
 }
 
+TEST_F (PresetPanelTest, TheNameFieldTakesNoLongerNameThanAProjectKeeps)
+{
+    nameField().insertTextAtCaret (juce::String::repeatedString ("x", 300));
+    EXPECT_EQ (nameField().getText().length(), kelm::core::PresetManager::maxRecordedNameLength);
+}
+
 TEST_F (PresetPanelTest, ShowingThePanelAgainPicksUpPresetsSavedElsewhere)
 {
     panel.setVisible (false);
