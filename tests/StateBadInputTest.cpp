@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -311,6 +313,23 @@ protected:
         }
     }
 };
+
+TEST_F (PresetRecordBadInput, ANameEndingInABrokenUtf8SequenceReadsAsAscii)
+{
+    juce::ValueTree record ("PRESET");
+    record.setProperty ("name", "Lead~", nullptr);
+    auto block = blockWithRecord (record);
+
+    // A lead byte of a four-byte sequence right before the name's terminating null.
+    auto* bytes = static_cast<char*> (block.getData());
+    const auto* end = bytes + block.getSize();
+    auto* tilde = std::search (bytes, bytes + block.getSize(), "Lead~", "Lead~" + 5) + 4;
+    ASSERT_LT (tilde, end);
+    *tilde = static_cast<char> (0xf0);
+    restore (block);
+
+    EXPECT_EQ (presets.getCurrentPresetName(), "Lead?");
+}
 
 TEST_F (PresetRecordBadInput, OnlyOneLineTextOfASaneLengthIsTakenAsTheName)
 {
