@@ -3,6 +3,7 @@
 #include "ParameterFactory.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kelm::core
@@ -24,7 +25,10 @@ namespace
         if (! name.isString())
             return {};
 
+        // Checked first: a broken UTF-8 sequence would let the walks below run past its end.
         const auto text = name.toString();
+        if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), std::numeric_limits<int>::max()))
+            return {};
         if (text.length() > PresetManager::maxRecordedNameLength)
             return {};
         for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)

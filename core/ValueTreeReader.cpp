@@ -77,15 +77,7 @@ juce::String ValueTreeReader::textUpToNull (size_t numBytes)
                                             : numBytes;
 
     // The copy ends with a null, so decoding a broken UTF-8 sequence cannot run past the block.
-    std::string text (reinterpret_cast<const char*> (begin), length);
-
-    // A string kept with a broken sequence would let any later walk over its characters skip the
-    // terminating null; such text keeps its ASCII and reads '?' for every other byte.
-    if (! juce::CharPointer_UTF8::isValidString (text.c_str(), static_cast<int> (text.size())))
-        for (auto& byte : text)
-            if (static_cast<unsigned char> (byte) >= 0x80)
-                byte = '?';
-
+    const std::string text (reinterpret_cast<const char*> (begin), length);
     return juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size()));
 }
 

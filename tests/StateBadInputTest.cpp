@@ -314,7 +314,7 @@ protected:
     }
 };
 
-TEST_F (PresetRecordBadInput, ANameEndingInABrokenUtf8SequenceReadsAsAscii)
+TEST_F (PresetRecordBadInput, ANameEndingInABrokenUtf8SequenceIsDropped)
 {
     juce::ValueTree record ("PRESET");
     record.setProperty ("name", "Lead~", nullptr);
@@ -328,7 +328,7 @@ TEST_F (PresetRecordBadInput, ANameEndingInABrokenUtf8SequenceReadsAsAscii)
     *tilde = static_cast<char> (0xf0);
     restore (block);
 
-    EXPECT_EQ (presets.getCurrentPresetName(), "Lead?");
+    EXPECT_EQ (presets.getCurrentPresetName(), "");
 }
 
 TEST_F (PresetRecordBadInput, OnlyOneLineTextOfASaneLengthIsTakenAsTheName)
