@@ -64,7 +64,7 @@ TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
             block.clear();
             engine.process (block);
         }
-        EXPECT_NEAR (engine.processor.getCurrentDelayMs(), c.expectedMs, 1e-3f) << c.what;
+        EXPECT_NEAR ((float) engine.processor.getSettingsInForce().delayMs, c.expectedMs, 1e-3f) << c.what;
     }
 }
 
@@ -74,18 +74,18 @@ TEST (Engine, DelayInForceFollowsTheParametersBetweenBlocks)
     // host runs no audio.
     EngineHarness engine;
     engine.set (ids::sync, 3.0f);
-    EXPECT_NEAR (engine.processor.getCurrentDelayMs(), 500.0f, 1e-3f) << "\"1/4\" at 120 BPM, no tempo yet";
+    EXPECT_NEAR ((float) engine.processor.getSettingsInForce().delayMs, 500.0f, 1e-3f) << "\"1/4\" at 120 BPM, no tempo yet";
 
     juce::AudioBuffer<float> block (2, 64);
     block.clear();
     engine.playHead.bpm = 90.0;
     engine.process (block);
     engine.set (ids::sync, 2.0f);
-    EXPECT_NEAR (engine.processor.getCurrentDelayMs(), 1333.333f, 1e-3f) << "\"1/2\" at the host's last tempo";
+    EXPECT_NEAR ((float) engine.processor.getSettingsInForce().delayMs, 1333.333f, 1e-3f) << "\"1/2\" at the host's last tempo";
 
     engine.set (ids::sync, 0.0f);
     engine.set (ids::time, 800.0f);
-    EXPECT_EQ (engine.processor.getCurrentDelayMs(), 800.0f) << "free time";
+    EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 800.0f) << "free time";
 }
 
 TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
@@ -94,7 +94,7 @@ TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
     EngineHarness engine (singleEcho);
     *engine.processor.getStateManager().parameters.getRawParameterValue (ids::sync) = 13.0f;
     const auto out = engine.render (kelm::test::impulse (2, 200, 0.5f));
-    EXPECT_EQ (engine.processor.getCurrentDelayMs(), 1.0f);
+    EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 1.0f);
     EXPECT_EQ (out.getSample (0, 47), 0.0f);
     EXPECT_NE (out.getSample (0, 48), 0.0f);
 }

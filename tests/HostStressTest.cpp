@@ -208,7 +208,7 @@ TEST (HostStress, StateSavedAndRestoredWhileAudioPlaysAndTheHostAutomates)
     block.clear();
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
-    EXPECT_EQ (processor.getCurrentDelayMs(), savedValues.at (ids::time));
+    EXPECT_EQ ((float) processor.getSettingsInForce().delayMs, savedValues.at (ids::time));
 }
 
 TEST (HostStress, StateSavedAndRestoredWhileTheUserStepsThroughPresets)

@@ -33,9 +33,6 @@ public:
         thread runs these settings and the editor draws them. */
     DelayEngine::Settings getSettingsInForce() const noexcept;
 
-    /** The delay time in force after sync and clamping. */
-    float getCurrentDelayMs() const noexcept { return (float) getSettingsInForce().delayMs; }
-
 protected:
     void prepareDsp (double sampleRate, int maxBlockSize) override;
     void processDsp (juce::AudioBuffer<float>& buffer) override;
