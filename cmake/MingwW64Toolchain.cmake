@@ -20,7 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Built programs and tests run under Wine.
 find_program(KELM_WINE wine)
 if(KELM_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${KELM_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh)
 endif()
 
 # No MinGW runtime DLL has to travel beside the plug-in, kelmhost or the tests.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The main job: build the plug-in, install it where Linux hosts look, render the demo through it.
 set -euo pipefail
+kelm_need=build
 source "$(dirname "$0")/prepare.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The tests and benchmarks need packages of their own; scripts/test.sh turns them back on.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELM_BUILD_TESTS=OFF
 cmake --build "$build" --target KelmDelay_VST3 KelmDelay_vstpresets kelmhost -j"$(nproc)"
 
-bundle="$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3"
 install_dir="$HOME/.vst3"
 mkdir -p "$install_dir"
 rm -rf "$install_dir/KelmDelay.vst3"

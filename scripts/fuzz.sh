@@ -11,13 +11,31 @@ seconds="${1:-60}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_FUZZ=ON
 cmake --build "$build" --target kelm_state_fuzzer kelm_preset_fuzzer -j"$(nproc)"
 
-for target in state preset; do
-    corpus="$build/corpus/$target"
-    artifacts="$build/findings/$target/"
+# Both targets at once, one per core; each keeps its output in a log of its own, printed when done.
+run_target() {
+    local target=$1 corpus="$build/corpus/$1" artifacts="$build/findings/$1/"
     mkdir -p "$corpus" "$artifacts"
     # New inputs go to the working corpus, never into the committed seeds. A block that takes
     # longer than a second to read counts as a finding, as does any allocation above 512 MB.
     "$build/tests/fuzz/kelm_${target}_fuzzer" "$corpus" "$root/tests/fuzz/corpus/$target" \
         -max_total_time="$seconds" -timeout=1 -malloc_limit_mb=512 -max_len=65536 \
-        -artifact_prefix="$artifacts" -print_final_stats=1
+        -artifact_prefix="$artifacts" -print_final_stats=1 >"$build/$target.log" 2>&1
+}
+targets=(state preset)
+pids=()
+for target in "${targets[@]}"; do
+    run_target "$target" &
+    pids+=($!)
 done
+failed=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+        echo "kelm_${target}_fuzzer: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$build/$target.log")"
+    else
+        cat "$build/$target.log"
+        echo "kelm_${target}_fuzzer found a fault; see $build/findings/$target/"
+        failed=1
+    fi
+done
+exit $failed

@@ -8,7 +8,6 @@ source "$(dirname "$0")/prepare.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --target KelmDelay_VST3 kelmhost -j"$(nproc)"
 
-bundle="$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3"
 kelmhost="$build/tools/kelmhost/kelmhost"
 mkdir -p "$root/docs"
 

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the tools need. Safe to run again.
+# Installs the Debian packages a job needs; safe to run again.
+#   scripts/setup.sh build   what building the plug-in, kelmhost and the demo render need
+#   scripts/setup.sh test    that, and what the tests, validators, benchmarks and the Windows build need
 set -euo pipefail
+need="${1:-test}"
 
-packages=(
+build_packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
+    libunwind-dev
+)
+test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fontconfig-config fonts-dejavu-core fonts-manrope
-    clang libclang-rt-14-dev valgrind gdb
-    libunwind-dev
+    clang libclang-rt-14-dev valgrind gdb binutils python3
     # The desktop settings tool that JUCE would start from inside a host; the process-start test
     # needs it present to show that nothing starts it.
     libglib2.0-bin
-    binutils
     # The standard validators, built from ../shared/tools/validators by scripts/validate.sh.
     ladspa-sdk libasound2-dev libxcomposite-dev libfontconfig1-dev
     # The peer of the benchmark against another delay.
@@ -22,8 +26,14 @@ packages=(
     # The DAW the end-to-end preset test drives headless (tests/daw/).
     ardour
     # The Windows build (scripts/windows.sh) and its runs under Wine (scripts/wine-tests.sh).
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev python3
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
 )
+
+case "$need" in
+    build) packages=("${build_packages[@]}") ;;
+    test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -36,7 +46,7 @@ sudo_cmd=()
 # The Windows build compiles libpng and libjpeg from Debian's source packages (apt-get source),
 # which needs the source entries beside the binary ones.
 update_index=false
-if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+if [ "$need" = test ] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
         sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
             "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null

@@ -1,24 +1,59 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; ctest's summary is the last thing printed.
+#   scripts/test.sh [STAGE...]   (default: all of them, in this order)
+#     tsan      the diagnostics' threads under ThreadSanitizer, in a build of their own
+#     fuzz      the readers of host state and preset files against libFuzzer, 60 s each
+#     validate  Steinberg's validator and pluginval on the Linux bundle
+#     windows   the Windows cross-build: its tests and kelmhost.exe under Wine
+#     unit      the Linux tests without the DAW and the every-float sweeps: the quick loop
+#     linux     every Linux test, the DAW included
+# Every stage builds the Linux tree first.
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j"$(nproc)"
+all_stages=(tsan fuzz validate windows linux)
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
+for stage in "${stages[@]}"; do
+    case "$stage" in
+        tsan | fuzz | validate | windows | unit | linux) ;;
+        *) echo "unknown stage '$stage'; stages: ${all_stages[*]} unit" >&2; exit 2 ;;
+    esac
+done
 
-# The diagnostics' threads under ThreadSanitizer, in a build of their own.
-"$root/scripts/tsan.sh"
+started=$SECONDS
+timed() { # label, command...: runs it and says how long it took
+    local label=$1 from=$SECONDS
+    shift
+    echo "== $label"
+    "$@"
+    echo "== $label: $((SECONDS - from)) s"
+}
 
-# The readers of host state and preset files against libFuzzer, a bounded time each.
-"$root/scripts/fuzz.sh" 60
+# GUI code and Wine need a display; a private virtual one keeps tests independent of the desktop.
+on_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
-# The standard VST3 validators on the freshly built bundle; any failure stops here.
-"$root/scripts/validate.sh" "$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3"
+build_linux() {
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELM_BUILD_TESTS=ON
+    cmake --build "$build" -j"$(nproc)"
+}
+windows() {
+    "$root/scripts/windows.sh"
+    on_display "$root/scripts/wine-tests.sh"
+}
 
-# The same code cross-built for Windows: its tests and kelmhost.exe under Wine, checked against
-# the Linux build above. Wine opens windows, so it gets a private virtual display as well.
-"$root/scripts/windows.sh"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/wine-tests.sh"
-
-# GUI code needs a display; a private virtual one keeps tests independent of the desktop.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+timed "build" build_linux
+for stage in "${stages[@]}"; do
+    case "$stage" in
+        tsan) timed tsan "$root/scripts/tsan.sh" ;;
+        fuzz) timed fuzz "$root/scripts/fuzz.sh" 60 ;;
+        validate) timed validate "$root/scripts/validate.sh" "$bundle" ;;
+        windows) timed windows windows ;;
+        unit | linux)
+            echo "== $stage tests, after $((SECONDS - started)) s"
+            filters=()
+            [ "$stage" = linux ] || filters=(-LE daw -E 'ForEveryFloat$')
+            on_display ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "${filters[@]}"
+            ;;
+    esac
+done

@@ -5,7 +5,6 @@
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 
-windows_build="${KELM_WINDOWS_BUILD_DIR:-$root/build-windows}"
 toolchain="$root/cmake/MingwW64Toolchain.cmake"
 deps_root="${XDG_CACHE_HOME:-$HOME/.cache}/kelmdelay/mingw-w64"
 mingw_root=/usr/x86_64-w64-mingw32

@@ -6,11 +6,9 @@
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 
-windows_build="${KELM_WINDOWS_BUILD_DIR:-$root/build-windows}"
-bundle_path=plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3
 windows_bundle="$windows_build/$bundle_path"
 windows_kelmhost="$windows_build/tools/kelmhost/kelmhost.exe"
-linux_bundle="$build/$bundle_path"
+linux_bundle="$bundle"
 linux_kelmhost="$build/tools/kelmhost/kelmhost"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -58,7 +56,9 @@ check() {
 
 echo "== Windows tests under Wine"
 fresh_wineserver
-ctest --test-dir "$windows_build" --output-on-failure -j"$(nproc)"
+# Of the every-float sweeps, only the one against the system's own tanh can find anything here
+# that the Linux run has not: the others compare our arithmetic with itself, compiled alike.
+ctest --test-dir "$windows_build" --output-on-failure -j"$(nproc)" -E 'PairedFastTanhEqualsTheFloatOneForEveryFloat'
 
 echo "== kelmhost.exe under Wine against the Linux build"
 settings=(--set time=180 --set feedback=70 --set tone=4000 --set pingpong=on --set mix=50)
