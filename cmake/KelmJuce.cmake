@@ -33,13 +33,53 @@ juce_add_module("${CMAKE_SOURCE_DIR}/third_party/melatonin_blur")
 # Compiled from the copy that never starts a process (cmake/KelmPatchedJuce.cmake).
 kelm_use_patched_juce_gui_basics()
 
-add_library(kelm_juce STATIC)
+set(kelm_juce_modules juce::juce_audio_processors juce::juce_dsp juce::juce_gui_basics melatonin_blur)
+
+# The fuzz build links the Linux build's archive instead of compiling JUCE a second time, since
+# JUCE is most of a cold build. Our readers and the JUCE header code they inline stay
+# instrumented; JUCE's compiled sources are not. The module targets then keep their headers,
+# definitions and system libraries, but no sources.
+set(KELM_PREBUILT_JUCE "" CACHE FILEPATH "A kelm_juce archive of another build of this tree, linked instead of compiling JUCE")
+
+function(_kelm_strip_module_sources)
+    set(pending ${ARGN})
+    set(seen)
+    while(pending)
+        list(POP_FRONT pending target)
+        get_target_property(aliased ${target} ALIASED_TARGET)
+        if(aliased)
+            set(target ${aliased})
+        endif()
+        if(target IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${target})
+        set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "")
+        get_target_property(dependencies ${target} INTERFACE_LINK_LIBRARIES)
+        foreach(dependency IN LISTS dependencies)
+            if(TARGET ${dependency} AND dependency MATCHES "juce_|melatonin")
+                list(APPEND pending ${dependency})
+            endif()
+        endforeach()
+    endwhile()
+endfunction()
+
+if(KELM_PREBUILT_JUCE)
+    _kelm_strip_module_sources(${kelm_juce_modules})
+    add_library(kelm_juce_prebuilt STATIC IMPORTED)
+    set_target_properties(kelm_juce_prebuilt PROPERTIES
+        IMPORTED_LOCATION "${KELM_PREBUILT_JUCE}"
+        INTERFACE_LINK_LIBRARIES "${kelm_juce_modules}")
+    set(kelm_juce_empty_source "${CMAKE_BINARY_DIR}/kelm_juce_prebuilt.cpp")
+    file(WRITE "${kelm_juce_empty_source}" "// JUCE itself comes from ${KELM_PREBUILT_JUCE}.\n")
+    add_library(kelm_juce STATIC "${kelm_juce_empty_source}")
+    target_link_libraries(kelm_juce PRIVATE kelm_juce_prebuilt)
+else()
+    add_library(kelm_juce STATIC)
+endif()
 target_link_libraries(kelm_juce
     PRIVATE
-        juce::juce_audio_processors
-        juce::juce_dsp
-        juce::juce_gui_basics
-        melatonin_blur
+        ${kelm_juce_modules}
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::KELM_SYSTEM_CODECS)

@@ -5,10 +5,16 @@
 #   scripts/fuzz.sh [seconds per target, default 60]
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
-build="${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_FUZZ=ON
+# JUCE comes from the Linux build, compiled once for both.
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --target kelm_juce -j"$(nproc)"
+juce_archive="$build/libkelm_juce.a"
+
+build="${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_FUZZ=ON \
+    -DKELM_PREBUILT_JUCE="$juce_archive"
 cmake --build "$build" --target kelm_state_fuzzer kelm_preset_fuzzer -j"$(nproc)"
 
 # Both targets at once, one per core; each keeps its output in a log of its own, printed when done.
