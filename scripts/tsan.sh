@@ -3,7 +3,7 @@
 # threads, the watchdog's start and stop, and freeze reports (stopping threads, stack listings,
 # dumps). Only the JUCE-free diagnostics are built with the sanitizer, so this stays quick.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/prepare.sh"
 build="${KELM_TSAN_BUILD_DIR:-$root/build-tsan}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_BUILD_TESTS=ON \

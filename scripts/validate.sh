@@ -6,12 +6,11 @@
 # Both validators are built once from ../shared/tools/validators (beside the project) and cached.
 #   scripts/validate.sh [bundle] [shuffled runs, default 10]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="${KELM_BUILD_DIR:-$root/build}"
-bundle="${1:-$build/plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3}"
+source "$(dirname "$0")/prepare.sh"
+bundle="${1:-$bundle}"
 runs="${2:-10}"
 
-tools=$("$root/../shared/tools/validators/build.sh")
+tools=$(CMAKE_TOOLCHAIN_FILE="$root/cmake/ValidatorBuild.cmake" "$root/../shared/tools/validators/build.sh")
 validator=$(sed -n 's/^validator=//p' <<<"$tools")
 pluginval=$(sed -n 's/^pluginval=//p' <<<"$tools")
 
