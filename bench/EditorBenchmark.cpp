@@ -2,6 +2,7 @@
 // repaint at 100 % and 200 %, and how often it paints while nothing happens. Needs an X display
 // (run it under xvfb-run).
 #include "PaintProbe.h"
+#include "RegisteredBenchmarks.h"
 #include "SilentAudio.h"
 #include "hosting/LenientXErrors.h"
 #include "hosting/MessageLoop.h"
@@ -115,10 +116,5 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI gui;
     kelm::hosting::installLenientXErrorHandler();
 
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelm::bench::runRegisteredBenchmarks (argc, argv);
 }

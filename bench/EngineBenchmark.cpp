@@ -1,4 +1,5 @@
 #include "BenchRun.h"
+#include "RegisteredBenchmarks.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -28,10 +29,5 @@ BENCHMARK_CAPTURE (processBlocks, Stock / pingpong, true, Scenario::pingPong);
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelm::bench::runRegisteredBenchmarks (argc, argv);
 }

@@ -1,5 +1,6 @@
 // How long restoring a state block or loading a preset file takes for the inputs that cost the
 // most: the fuzz corpus plus hand-made worst cases. Each benchmark reports its slowest input.
+#include "RegisteredBenchmarks.h"
 #include "core/PresetManager.h"
 #include "core/ValueTreeReader.h"
 #include "plugins/delay/Processor.h"
@@ -165,8 +166,5 @@ BENCHMARK (loadPreset)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelm::bench::runRegisteredBenchmarks (argc, argv);
 }

@@ -1,3 +1,5 @@
+#include "RegisteredBenchmarks.h"
+#include "gui/kelm_Typography.h"
 #include "gui/Knob.h"
 #include "gui/LevelMeter.h"
 #include "gui/LookAndFeel.h"
@@ -7,7 +9,6 @@
 #include "gui/Toggle.h"
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
-#include "gui/kelm_Typography.h"
 #include "hosting/ScopedConfigHome.h"
 #include "plugins/delay/Processor.h"
 
@@ -110,9 +111,6 @@ int main (int argc, char** argv)
                     ->Unit (benchmark::kMicrosecond);
             }
 
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        return kelm::bench::runRegisteredBenchmarks (argc, argv);
     }
-    return 0;
 }

@@ -1,0 +1,16 @@
+#include "RegisteredBenchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+namespace kelm::bench
+{
+int runRegisteredBenchmarks (int& argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+} // namespace kelm::bench
