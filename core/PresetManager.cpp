@@ -205,6 +205,16 @@ std::map<juce::String, float> PresetManager::getLoadedValues() const
     return loadedValues;
 }
 
+bool PresetManager::isModified() const
+{
+    constexpr float tolerance = 1e-4f;
+    for (const auto& [id, loaded] : getLoadedValues())
+        if (const auto* parameter = parameters.getParameter (id);
+            parameter != nullptr && std::abs (parameter->getValue() - loaded) > tolerance)
+            return true;
+    return false;
+}
+
 juce::ValueTree PresetManager::createStateRecord() const
 {
     juce::String name;

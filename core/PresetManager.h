@@ -59,6 +59,10 @@ public:
         was loaded or saved. */
     std::map<juce::String, float> getLoadedValues() const;
 
+    /** Whether a parameter a preset sets has moved from its loaded value by more than a rounding
+        error (1e-4 of its range) since the current preset was loaded or saved. */
+    bool isModified() const;
+
     /** The current preset's name and loaded values as a tree for the host's state block: type
         stateRecordType, property "name", and one "PARAM" child (id, value) per parameter with
         its loaded value in the parameter's own units. */

@@ -1,6 +1,7 @@
 #include "ProcessorBase.h"
 
-#include "DiagnosticLogger.h"
+#include "DiagnosticLog.h"
+#include "FreezeWatchdog.h"
 #include "ParameterFactory.h"
 
 namespace kelm::core
@@ -27,24 +28,23 @@ ProcessorBase::ProcessorBase (ProcessorInfo description, juce::AudioProcessorVal
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (
         stateManager.parameters.getParameter (ParameterFactory::bypassId));
 
-    auto& diagnostics = DiagnosticLogger::instance();
-    diagnostics.nameLogAfter (info.name.toStdString());
-    diagnostics.processorCreated();
-    diagnostics.log ("processor CTOR %s v%s", info.name.toRawUTF8(), info.version.toRawUTF8());
+    auto& diagnosticLog = DiagnosticLog::instance();
+    diagnosticLog.nameLogAfter (info.name.toStdString());
+    FreezeWatchdog::instance().processorCreated();
+    diagnosticLog.log ("processor CTOR %s v%s", info.name.toRawUTF8(), info.version.toRawUTF8());
 }
 
 ProcessorBase::~ProcessorBase()
 {
-    auto& diagnostics = DiagnosticLogger::instance();
-    diagnostics.log ("processor DTOR %s", info.name.toRawUTF8());
-    diagnostics.processorDestroyed();
+    DiagnosticLog::instance().log ("processor DTOR %s", info.name.toRawUTF8());
+    FreezeWatchdog::instance().processorDestroyed();
 }
 
 const juce::String ProcessorBase::getName() const { return info.name; }
 
 void ProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    DiagnosticLogger::instance().log ("prepareToPlay sr=%.0f block=%d", sampleRate, samplesPerBlock);
+    DiagnosticLog::instance().log ("prepareToPlay sr=%.0f block=%d", sampleRate, samplesPerBlock);
     maxBlockSize = juce::jmax (1, samplesPerBlock);
     prepareDsp (sampleRate, maxBlockSize);
     prepared = true;
@@ -59,7 +59,7 @@ void ProcessorBase::releaseResources()
 void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    DiagnosticLogger::instance().beatAudio();
+    FreezeWatchdog::instance().beatAudio();
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();

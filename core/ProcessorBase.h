@@ -14,7 +14,7 @@ namespace kelm::core
 /** The audio-processor frame shared by the family's plug-ins: buses, the parameter tree with
     its "bypass" parameter, state, programs and the host callback. A plug-in implements the
     three hooks; the frame guarantees processDsp never sees more samples than prepareDsp was
-    told. Every instance is logged and keeps the freeze watchdog running (DiagnosticLogger). */
+    told. Every instance is logged and keeps the freeze watchdog running (FreezeWatchdog). */
 class ProcessorBase : public juce::AudioProcessor
 {
 public:

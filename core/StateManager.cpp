@@ -123,4 +123,18 @@ void StateManager::storeSnapshot (int slot)
 {
     snapshots[static_cast<size_t> (juce::jlimit (0, 1, slot))] = parameters.copyState().createCopy();
 }
+
+void StateManager::selectSnapshot (int slot)
+{
+    const auto current = activeSnapshot;
+    if (slot == current)
+        return;
+
+    storeSnapshot (current);
+    const auto& other = snapshots[static_cast<size_t> (1 - current)];
+    // A copy, so later edits never write into the stored slot.
+    if (other.isValid())
+        parameters.replaceState (other.createCopy());
+    activeSnapshot = 1 - current;
+}
 } // namespace kelm::core

@@ -40,6 +40,11 @@ public:
     /** Keeps a copy of the current parameters for A/B comparison; the slot is clamped to 0..1. */
     void storeSnapshot (int slot);
 
+    /** Switches the A/B comparison to a slot, 0 or 1: the current parameters are kept in the
+        active slot, and the other slot's, once it holds any, replace them. Selecting the active
+        slot changes nothing. */
+    void selectSnapshot (int slot);
+
     const int stateVersion;
     juce::UndoManager undoManager { 30720, 30 };
     juce::AudioProcessorValueTreeState parameters;

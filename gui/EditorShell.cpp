@@ -1,6 +1,6 @@
 #include "EditorShell.h"
 
-#include "core/DiagnosticLogger.h"
+#include "core/FreezeWatchdog.h"
 #include "core/UserDataFolder.h"
 
 namespace kelm::gui
@@ -18,7 +18,7 @@ constexpr int cornerSize = 16;
 
 void EditorShell::UiBeatTimer::timerCallback()
 {
-    core::DiagnosticLogger::instance().beatUi();
+    core::FreezeWatchdog::instance().beatUi();
 }
 
 void EditorShell::DebounceTimer::timerCallback()
@@ -139,7 +139,7 @@ EditorShell::EditorShell (kelm::core::ProcessorBase& processorToEdit, juce::Colo
     if (unchanged)
         resized();
 
-    core::DiagnosticLogger::instance().editorOpened();
+    core::FreezeWatchdog::instance().editorOpened();
     uiBeat.startTimer (uiBeatIntervalMs);
     debounce.callback = [this] { saveUiScale(); };
 }
@@ -148,7 +148,7 @@ EditorShell::~EditorShell()
 {
     uiBeat.stopTimer();
     debounce.stopTimer();
-    core::DiagnosticLogger::instance().editorClosed();
+    core::FreezeWatchdog::instance().editorClosed();
     saveUiScale();
     setLookAndFeel (nullptr);
     bypassAttachment.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IconButton.h"
 #include "ResourceImage.h"
 #include "Theme.h"
 
@@ -19,31 +20,6 @@ class HeaderBar : public juce::Component,
                   public juce::Timer
 {
 public:
-    /** A round-capped vector icon instead of a caption. */
-    class IconButton : public juce::Button
-    {
-    public:
-        enum class Icon
-        {
-            undo,
-            redo,
-            help,
-            settings
-        };
-
-        IconButton (const juce::String& name, Icon icon, const Theme* theme);
-        ~IconButton() override;
-
-        void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-
-    private:
-        void paintArrow (juce::Graphics& g, float cx, float cy, float radius, float direction) const;
-        void paintGear (juce::Graphics& g, float cx, float cy, float radius) const;
-
-        Icon icon;
-        const Theme* theme;
-    };
-
     HeaderBar (core::ProcessorBase& processor, const Theme& theme);
     ~HeaderBar() override;
 
@@ -77,7 +53,6 @@ private:
     void paintTitle (juce::Graphics& g, const juce::Image& emblem);
     void paintFallbackTitle (juce::Graphics& g);
     juce::String presetText() const;
-    bool isPresetModified() const;
 
     core::ProcessorBase& processor;
     const Theme theme;

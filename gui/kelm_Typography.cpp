@@ -4,7 +4,7 @@
 
 #include "BinaryData.h"
 
-#include "core/DiagnosticLogger.h"
+#include "core/DiagnosticLog.h"
 
 namespace kelm::gui
 {
@@ -37,7 +37,7 @@ TypefaceCache::TypefaceCache()
       bodyTypeface (loadEmbeddedTypeface ("Inter")),
       boldDisplayTypeface (loadFirstMatch (boldTypeface, embeddedResources()))
 {
-    core::DiagnosticLogger::instance().log ("%s", "typeface cache BUILD (must stay rare - see kelm_Typography)");
+    core::DiagnosticLog::instance().log ("%s", "typeface cache BUILD (must stay rare - see kelm_Typography)");
 }
 
 std::vector<EmbeddedResource> embeddedResources()

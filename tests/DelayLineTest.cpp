@@ -1,4 +1,4 @@
-#include "plugins/delay/DelayLine.h"
+#include "plugins/delay/DelayLinePair.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,18 +9,36 @@
 namespace
 {
 using kelm::plugins::kelmdelay::DelayLine;
+using kelm::plugins::kelmdelay::DelayLinePair;
+using kelm::plugins::kelmdelay::DelayMotion;
+
+/** A line read one sample step at a time at the positions of its own motion. */
+struct SteppedLine
+{
+    SteppedLine (double sampleRate, double maxSeconds)
+    {
+        line.prepare (sampleRate, maxSeconds);
+        motion.prepare (sampleRate);
+        motion.reset (line);
+    }
+
+    float step (float input)
+    {
+        line.push (input);
+        return motion.step (line, [this] (const DelayLine::ReadPosition& position) { return line.readAt (position); });
+    }
+
+    DelayLine line;
+    DelayMotion motion;
+};
 
 /** Feeds a line with a ramp (1, 2, 3, ...), so every output tells the delay it was read at:
     Lagrange interpolation reproduces a straight line exactly. */
 struct RampFeed
 {
-    explicit RampFeed (double sampleRate) { line.prepare (sampleRate, 2.6); }
+    explicit RampFeed (double sampleRate) : stepped (sampleRate, 2.6) {}
 
-    float step()
-    {
-        line.push (++newest);
-        return line.nextSample();
-    }
+    float step() { return stepped.step (++newest); }
 
     /** Steps once and returns the delay the output was read at (valid outside crossfades). */
     float delayOfStep()
@@ -32,8 +50,8 @@ struct RampFeed
     /** Runs until any running crossfade is over and returns the settled delay. */
     float settleAt (float target)
     {
-        line.setTarget (target);
-        for (int i = 0; i < 3 * line.getFadeLength(); ++i)
+        motion.setTarget (target);
+        for (int i = 0; i < 3 * motion.getFadeLength(); ++i)
             step();
         return delayOfStep();
     }
@@ -41,11 +59,13 @@ struct RampFeed
     /** What an equal-power crossfade from one delay to another gives at its step. */
     float crossfaded (float from, float to, int fadeStep) const
     {
-        const auto angle = (float) fadeStep / (float) line.getFadeLength() * 1.5707964f;
+        const auto angle = (float) fadeStep / (float) motion.getFadeLength() * 1.5707964f;
         return (newest - from) * std::cos (angle) + (newest - to) * std::sin (angle);
     }
 
-    DelayLine line;
+    SteppedLine stepped;
+    DelayLine& line = stepped.line;
+    DelayMotion& motion = stepped.motion;
     float newest = 0.0f;
 };
 
@@ -60,10 +80,9 @@ TEST (DelayLine, PrepareSizesTheMemoryAndTheCrossfade)
                            { 2.0, 16, 1 } };
     for (const auto& c : cases)
     {
-        DelayLine line;
-        line.prepare (c.sampleRate, 2.6);
-        EXPECT_EQ (line.getLength(), c.length) << c.sampleRate;
-        EXPECT_EQ (line.getFadeLength(), c.fadeLength) << c.sampleRate;
+        RampFeed feed (c.sampleRate);
+        EXPECT_EQ (feed.line.getLength(), c.length) << c.sampleRate;
+        EXPECT_EQ (feed.motion.getFadeLength(), c.fadeLength) << c.sampleRate;
     }
 }
 
@@ -71,7 +90,7 @@ TEST (DelayLine, UnpreparedLineIsSilent)
 {
     DelayLine line;
     line.push (1.0f);
-    EXPECT_EQ (line.nextSample(), 0.0f);
+    EXPECT_EQ (line.read (1.0f), 0.0f);
 }
 
 TEST (DelayLine, ReadsWholeDelaysExactlyAndLimitsTheRange)
@@ -94,11 +113,11 @@ TEST (DelayLine, SmallChangesGlideHalfASamplePerSample)
     RampFeed feed (48000.0);
     ASSERT_EQ (feed.settleAt (100.0f), 100.0f);
 
-    feed.line.setTarget (102.0f);
+    feed.motion.setTarget (102.0f);
     for (const auto expected : { 100.5f, 101.0f, 101.5f, 102.0f, 102.0f })
         EXPECT_NEAR (feed.delayOfStep(), expected, 1e-3f);
 
-    feed.line.setTarget (101.2f);
+    feed.motion.setTarget (101.2f);
     for (const auto expected : { 101.5f, 101.2f, 101.2f })
         EXPECT_NEAR (feed.delayOfStep(), expected, 1e-3f);
 }
@@ -109,10 +128,10 @@ TEST (DelayLine, LargeChangesCrossfadeWithEqualPower)
     {
         RampFeed feed (sampleRate);
         ASSERT_EQ (feed.settleAt (350.0f), 350.0f);
-        const auto fadeLength = feed.line.getFadeLength();
+        const auto fadeLength = feed.motion.getFadeLength();
 
         // 350 → 351 ms at 48 kHz is 48 samples: far beyond a glide.
-        feed.line.setTarget (398.0f);
+        feed.motion.setTarget (398.0f);
         for (int step = 0; step < fadeLength; ++step)
         {
             const auto y = feed.step();
@@ -129,15 +148,15 @@ TEST (DelayLine, ChangesDuringACrossfadeQueueOnlyTheLast)
 {
     RampFeed feed (48000.0);
     feed.settleAt (100.0f);
-    const auto fadeLength = feed.line.getFadeLength();
+    const auto fadeLength = feed.motion.getFadeLength();
 
-    feed.line.setTarget (200.0f);
+    feed.motion.setTarget (200.0f);
     for (int step = 0; step < fadeLength; ++step)
     {
         if (step == 10)
-            feed.line.setTarget (300.0f);
+            feed.motion.setTarget (300.0f);
         if (step == 20)
-            feed.line.setTarget (400.0f);
+            feed.motion.setTarget (400.0f);
         feed.step();
     }
 
@@ -153,23 +172,29 @@ TEST (DelayLine, ChangesDuringACrossfadeQueueOnlyTheLast)
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR (feed.delayOfStep(), 400.0f, 1e-3f);
 }
+
 TEST (DelayLine, APairReadsRunsExactlyLikeTwoLinesStepping)
 {
     // Glides, crossfades, a change queued during a crossfade, rest, the wrap-around and runs of
     // every length the pair can read ahead (down to one frame at the shortest delay it runs
     // ahead at, two samples), block after block.
     const float targets[] = { 100.0f, 101.5f, 400.0f, 380.0f, 399.5f, 399.5f, 120.0f, 119.0f, 5000.0f, 5000.0f, 2.0f, 9.0f, 7.5f, 3.0f };
-    DelayLine left, right, pairedLeft, pairedRight;
-    for (auto* line : { &left, &right, &pairedLeft, &pairedRight })
-        line->prepare (48000.0, 0.05); // wraps around every 2408 frames
+    SteppedLine left (48000.0, 0.05), right (48000.0, 0.05); // wraps around every 2408 frames
+    DelayLine pairedLeft, pairedRight;
+    DelayMotion pairedMotion;
+    for (auto* line : { &pairedLeft, &pairedRight })
+        line->prepare (48000.0, 0.05);
+    pairedMotion.prepare (48000.0);
+    pairedMotion.reset (pairedLeft);
 
     juce::Random random (9);
     std::vector<float> inLeft, inRight, outLeft, outRight;
     for (const auto target : targets)
     {
-        for (auto* line : { &left, &right, &pairedLeft, &pairedRight })
-            line->setTarget (line->limitDelay (target));
-        auto pair = DelayLine::pair (pairedLeft, pairedRight);
+        for (auto* stepped : { &left, &right })
+            stepped->motion.setTarget (stepped->line.limitDelay (target));
+        pairedMotion.setTarget (pairedLeft.limitDelay (target));
+        DelayLinePair pair (pairedLeft, pairedRight, pairedMotion);
         for (int done = 0; done < 700;)
         {
             const auto ahead = pair.framesReadableAhead();
@@ -188,10 +213,8 @@ TEST (DelayLine, APairReadsRunsExactlyLikeTwoLinesStepping)
             pair.push (frames, inLeft.data(), inRight.data());
             for (int i = 0; i < frames; ++i, ++done)
             {
-                left.push (inLeft[(std::size_t) i]);
-                right.push (inRight[(std::size_t) i]);
-                ASSERT_EQ (outLeft[(std::size_t) i], left.nextSample()) << target << " frame " << done;
-                ASSERT_EQ (outRight[(std::size_t) i], right.nextSample()) << target << " frame " << done;
+                ASSERT_EQ (outLeft[(std::size_t) i], left.step (inLeft[(std::size_t) i])) << target << " frame " << done;
+                ASSERT_EQ (outRight[(std::size_t) i], right.step (inRight[(std::size_t) i])) << target << " frame " << done;
             }
         }
         pair.finish();

@@ -1,5 +1,5 @@
 #include "DiagnosticsSandbox.h"
-#include "core/DiagnosticLogger.h"
+#include "core/DiagnosticLog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 // Each test runs in a process of its own (see DiagnosticsSandbox).
 namespace
 {
-using kelm::core::DiagnosticLogger;
+using kelm::core::DiagnosticLog;
 
 TEST (DiagnosticLog, AppendsTimeStampedLinesOfEachWritingThread)
 {
@@ -18,7 +18,7 @@ TEST (DiagnosticLog, AppendsTimeStampedLinesOfEachWritingThread)
     const std::string earlier = "23:59:59.999 [t    1] from an earlier process with this ID";
     std::ofstream (sandbox.logPath ("KelmDelay")) << earlier << "\n";
 
-    auto& logger = DiagnosticLogger::instance();
+    auto& logger = DiagnosticLog::instance();
     logger.nameLogAfter ("KelmDelay");
     logger.nameLogAfter ("SomethingElse");
     logger.log ("first %d", 1);
@@ -47,7 +47,7 @@ TEST (DiagnosticLog, AppendsTimeStampedLinesOfEachWritingThread)
 TEST (DiagnosticLog, CutsLongMessagesAt511Characters)
 {
     DiagnosticsSandbox sandbox;
-    auto& logger = DiagnosticLogger::instance();
+    auto& logger = DiagnosticLog::instance();
     logger.nameLogAfter ("KelmDelay");
 
     const std::string exact (511, 'a');
@@ -63,7 +63,7 @@ TEST (DiagnosticLog, CutsLongMessagesAt511Characters)
 TEST (DiagnosticLog, EmptiesTheFilePastEightMebibytesAndGoesOn)
 {
     DiagnosticsSandbox sandbox;
-    auto& logger = DiagnosticLogger::instance();
+    auto& logger = DiagnosticLog::instance();
     logger.nameLogAfter ("KelmDelay");
     const auto path = sandbox.logPath ("KelmDelay");
 

@@ -1,5 +1,6 @@
 #include "DiagnosticsSandbox.h"
-#include "core/DiagnosticLogger.h"
+#include "core/DiagnosticLog.h"
+#include "core/FreezeWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ namespace kelm_test
 // Each test runs in a process of its own (see DiagnosticsSandbox).
 namespace
 {
-using kelm::core::DiagnosticLogger;
+using kelm::core::DiagnosticLog;
+using kelm::core::FreezeWatchdog;
 using Lines = std::vector<DiagnosticsSandbox::LogLine>;
 using namespace std::chrono_literals;
 
@@ -134,22 +136,22 @@ class FrozenHost
 public:
     FrozenHost (bool editorOpen, int frozenMs)
     {
-        auto& logger = DiagnosticLogger::instance();
-        audio = std::thread ([this, &logger] {
+        auto& watchdog = FreezeWatchdog::instance();
+        audio = std::thread ([this, &watchdog] {
             while (! stopAudio)
             {
-                logger.beatAudio();
+                watchdog.beatAudio();
                 std::this_thread::sleep_for (5ms);
             }
         });
-        ui = std::thread ([&logger, editorOpen, frozenMs] {
+        ui = std::thread ([&watchdog, editorOpen, frozenMs] {
             if (editorOpen)
-                logger.editorOpened();
-            logger.beatUi();
+                watchdog.editorOpened();
+            watchdog.beatUi();
             kelm_test::holdUiFrozen (frozenMs);
-            logger.beatUi();
+            watchdog.beatUi();
             if (editorOpen)
-                logger.editorClosed();
+                watchdog.editorClosed();
         });
     }
 
@@ -173,32 +175,32 @@ private:
 struct WatchdogFixture : testing::Test
 {
     DiagnosticsSandbox sandbox;
-    DiagnosticLogger& logger = DiagnosticLogger::instance();
+    FreezeWatchdog& watchdog = FreezeWatchdog::instance();
 
-    void startProcessor (DiagnosticLogger::WatchdogTiming timing = {})
+    void startProcessor (FreezeWatchdog::Timing timing = {})
     {
-        logger.setWatchdogTiming (timing);
-        logger.nameLogAfter (product);
-        logger.processorCreated();
+        watchdog.setTiming (timing);
+        DiagnosticLog::instance().nameLogAfter (product);
+        watchdog.processorCreated();
     }
 };
 
 TEST_F (WatchdogFixture, RunsFromTheFirstProcessorToTheLast)
 {
     startProcessor();
-    logger.processorCreated();
-    logger.processorDestroyed();
+    watchdog.processorCreated();
+    watchdog.processorDestroyed();
     EXPECT_EQ (countStartingWith (sandbox.logLines (product), "watchdog stopped"), 0u);
 
-    logger.processorDestroyed();
+    watchdog.processorDestroyed();
     const auto lines = sandbox.logLines (product);
     EXPECT_EQ (countStartingWith (lines, "watchdog started"), 1u);
     ASSERT_FALSE (lines.empty());
     EXPECT_EQ (lines.back().message, "watchdog stopped");
 
     // A later processor gets a watchdog of its own.
-    logger.processorCreated();
-    logger.processorDestroyed();
+    watchdog.processorCreated();
+    watchdog.processorDestroyed();
     EXPECT_EQ (countStartingWith (sandbox.logLines (product), "watchdog started"), 2u);
 }
 
@@ -220,7 +222,7 @@ TEST_P (QuietFreeze, IsNotReported)
     startProcessor();
     FrozenHost host (GetParam().editorOpen, GetParam().frozenMs);
     host.finish();
-    logger.processorDestroyed();
+    watchdog.processorDestroyed();
 
     const auto lines = sandbox.logLines (product);
     EXPECT_EQ (countStartingWith (lines, "!!!"), 0u);
@@ -242,7 +244,7 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
         std::this_thread::sleep_for (2s);
         threadsDuringFreeze = threadsOfThisProcess();
     }
-    logger.processorDestroyed();
+    watchdog.processorDestroyed();
 
     const auto lines = sandbox.logLines (product);
     EXPECT_EQ (countStartingWith (lines, "editor OPEN  (now 1)"), 1u);
@@ -328,7 +330,7 @@ TEST_F (WatchdogFixture, ReportsOfOneLongFreezeKeepTheirSpacing)
     {
         FrozenHost host (true, frozenMs);
     }
-    logger.processorDestroyed();
+    watchdog.processorDestroyed();
 
     std::vector<std::int64_t> reports;
     const auto lines = sandbox.logLines (product);

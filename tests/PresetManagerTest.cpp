@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -284,6 +285,48 @@ TEST_F (Presets, LoadedValuesFollowTheCurrentPreset)
     ASSERT_TRUE (presets.loadPreset ("Synth - Wide 1/4"));
     EXPECT_EQ (presets.getLoadedValues(), testing_support::presetValues (processor));
     EXPECT_EQ (presets.getLoadedValues().size(), 6u) << "every parameter but bypass";
+}
+
+TEST_F (Presets, ModifiedMeansAPresetParameterMovedFromItsLoadedValue)
+{
+    const auto edit = [] (Processor& p) { setValue (p.getStateManager().parameters, "feedback", 30.0f); };
+    const auto editBack = [] (Processor& p) { setValue (p.getStateManager().parameters, "feedback", 68.0f); };
+    const auto bypass = [] (Processor& p) { setValue (p.getStateManager().parameters, "bypass", 1.0f); };
+    const auto nudgeTime = [] (float by)
+    {
+        return [by] (Processor& p)
+        {
+            auto& time = *p.getStateManager().parameters.getParameter ("time");
+            time.setValueNotifyingHost (time.getValue() + by);
+        };
+    };
+    const auto load = [] (Processor& p) { ASSERT_TRUE (p.getPresetManager().loadPreset ("Guitar - Dub Tape")); };
+    const auto save = [] (Processor& p) { ASSERT_TRUE (p.getPresetManager().savePreset ("Mine")); };
+    struct Case
+    {
+        const char* description;
+        std::vector<std::function<void (Processor&)>> steps;
+        bool modified;
+    };
+    const Case cases[] = {
+        { "nothing done", {}, false },
+        { "an edit of the defaults", { edit }, true },
+        { "bypass", { bypass }, false },
+        { "a move within the rounding tolerance", { nudgeTime (0.00005f) }, false },
+        { "a move beyond the rounding tolerance", { nudgeTime (0.0005f) }, true },
+        { "a load after an edit", { edit, load }, false },
+        { "an edit after a load", { load, edit }, true },
+        { "an edit back to the loaded value", { load, edit, editBack }, false },
+        { "a save after an edit", { edit, save }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Processor fresh;
+        for (const auto& step : c.steps)
+            step (fresh);
+        EXPECT_EQ (fresh.getPresetManager().isModified(), c.modified) << c.description;
+    }
 }
 
 TEST_F (Presets, ALoadIsOneUndoStepOfItsOwn)

@@ -1,5 +1,5 @@
 #include "DiagnosticsSandbox.h"
-#include "core/DiagnosticLogger.h"
+#include "core/FreezeWatchdog.h"
 #include "core/ProcessorBase.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 // Each test runs in a process of its own (see DiagnosticsSandbox).
 namespace
 {
-using kelm::core::DiagnosticLogger;
+using kelm::core::FreezeWatchdog;
 
 /** A plug-in of the family that halves its input. */
 class HalvingProcessor : public kelm::core::ProcessorBase
@@ -70,7 +70,7 @@ TEST (ProcessorDiagnostics, AnUnusableFolderWritesNothingAndThePluginWorks)
     juce::MidiBuffer midi;
 
     // The audio heartbeat is stored on every block, prepared or not.
-    auto& diagnostics = DiagnosticLogger::instance();
+    auto& diagnostics = FreezeWatchdog::instance();
     diagnostics.audioHeartbeat = 0;
     buffer.clear();
     buffer.setSample (1, 10, 1.0f);

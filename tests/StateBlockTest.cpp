@@ -304,6 +304,44 @@ TEST (StateBlock, SnapshotsStayOutOfTheBlock)
     EXPECT_EQ (state.activeSnapshot, 1);
 }
 
+TEST (StateBlock, SelectingASnapshotKeepsTheCurrentSettingsAndRestoresACopyOfTheOther)
+{
+    Processor processor;
+    auto& state = processor.getStateManager();
+    const auto stored = [&state] (int slot, const char* id)
+    { return static_cast<float> (state.snapshots[static_cast<size_t> (slot)].getChildWithProperty ("id", id)["value"]); };
+    ASSERT_EQ (state.activeSnapshot, 0);
+
+    setValue (state.parameters, "time", 200.0f);
+    state.selectSnapshot (1);
+    EXPECT_EQ (state.activeSnapshot, 1);
+    EXPECT_NEAR (valueOf (state.parameters, "time"), 200.0f, 0.01f) << "B starts from A's settings";
+    EXPECT_FALSE (state.snapshots[1].isValid());
+
+    setValue (state.parameters, "time", 700.0f);
+    state.selectSnapshot (0);
+    EXPECT_EQ (state.activeSnapshot, 0);
+    EXPECT_NEAR (valueOf (state.parameters, "time"), 200.0f, 0.01f);
+    EXPECT_NEAR (stored (1, "time"), 700.0f, 0.01f);
+
+    setValue (state.parameters, "mix", 80.0f);
+    state.selectSnapshot (0);
+    EXPECT_NEAR (valueOf (state.parameters, "mix"), 80.0f, 0.01f) << "selecting the active slot changes nothing";
+    EXPECT_NEAR (stored (0, "mix"), 25.0f, 0.01f) << "nor stores anything";
+
+    state.selectSnapshot (1);
+    EXPECT_NEAR (valueOf (state.parameters, "time"), 700.0f, 0.01f);
+    EXPECT_NEAR (valueOf (state.parameters, "mix"), 25.0f, 0.01f);
+
+    setValue (state.parameters, "time", 900.0f);
+    EXPECT_NEAR (stored (1, "time"), 700.0f, 0.01f) << "an edit never writes into the stored slot";
+
+    state.selectSnapshot (0);
+    EXPECT_NEAR (valueOf (state.parameters, "time"), 200.0f, 0.01f);
+    EXPECT_NEAR (valueOf (state.parameters, "mix"), 80.0f, 0.01f);
+    EXPECT_NEAR (stored (1, "time"), 900.0f, 0.01f);
+}
+
 /** A bare processor that owns a StateManager whose migration hook records its calls and renames
     the "level" parameter of version 1 to "gain". */
 class MigratingProcessor : public juce::AudioProcessor

@@ -24,6 +24,7 @@ void DelayEngine::prepare (double newSampleRate, const Settings& settings)
     sampleRate = newSampleRate;
     delayLeft.prepare (sampleRate, lineSeconds);
     delayRight.prepare (sampleRate, lineSeconds);
+    delayMotion.prepare (sampleRate);
     reset (settings);
 }
 
@@ -31,6 +32,7 @@ void DelayEngine::reset (const Settings& settings) noexcept
 {
     delayLeft.reset();
     delayRight.reset();
+    delayMotion.reset (delayLeft);
 
     toneFilter.reset (sampleRate);
     setTone (settings.toneHz);
@@ -58,9 +60,8 @@ void DelayEngine::reset (const Settings& settings) noexcept
     for (int i = 0; i < primingSteps; ++i)
     {
         delayLeft.push (0.0f);
-        delayLeft.nextSample();
         delayRight.push (0.0f);
-        delayRight.nextSample();
+        delayMotion.step (delayLeft, [] (const DelayLine::ReadPosition&) { return 0.0f; });
     }
 }
 
@@ -78,8 +79,7 @@ void DelayEngine::setDelayTargets (double delayMs) noexcept
     // Reads run at least one frame ahead of pushes, which takes two samples of delay; only
     // rates below 2 kHz would ask for less.
     const auto samples = std::max ((float) (limitDelayMs (delayMs) * 0.001 * sampleRate), 2.0f);
-    delayLeft.setTarget (delayLeft.limitDelay (samples));
-    delayRight.setTarget (delayRight.limitDelay (samples));
+    delayMotion.setTarget (delayLeft.limitDelay (samples));
 }
 
 void DelayEngine::setTone (float toneHz) noexcept
@@ -127,8 +127,7 @@ namespace
 
 void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept
 {
-    // Both channels' lines get the same targets, so they always run as one pair.
-    auto lines = DelayLine::pair (delayLeft, delayRight);
+    DelayLinePair lines (delayLeft, delayRight, delayMotion);
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
@@ -194,7 +193,7 @@ void DelayEngine::saturateRepeats (Run& run) const noexcept
     }
 }
 
-void DelayEngine::feedLines (Run& run, DelayLine::Pair& lines, bool pingPong) const noexcept
+void DelayEngine::feedLines (Run& run, DelayLinePair& lines, bool pingPong) const noexcept
 {
     // Frame i's line input takes the repeat of frame i − 1. A NaN or infinity from the host
     // would circulate in the feedback loop for ever, so the lines get 0 instead.

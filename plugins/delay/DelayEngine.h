@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DelayLine.h"
+#include "DelayLinePair.h"
 #include "SvfFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -55,11 +55,13 @@ private:
     void processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
     void filterRepeats (Run& run) noexcept;
     void saturateRepeats (Run& run) const noexcept;
-    void feedLines (Run& run, DelayLine::Pair& lines, bool pingPong) const noexcept;
+    void feedLines (Run& run, DelayLinePair& lines, bool pingPong) const noexcept;
     static void mixOutput (const Run& run) noexcept;
 
     DelayLine delayLeft;
     DelayLine delayRight;
+    // Both channels' lines get the same targets, so one motion reads them in step.
+    DelayMotion delayMotion;
     SvfFilter toneFilter;
     SvfFilter lowCutFilter;
     float saturationDrive = 1.0f;

@@ -1,7 +1,7 @@
 #include "DiagnosticsSandbox.h"
 #include "WidgetFixture.h"
 #include "WindowMouse.h"
-#include "core/DiagnosticLogger.h"
+#include "core/FreezeWatchdog.h"
 #include "gui/EditorShell.h"
 #include "gui/Knob.h"
 #include "gui/PopupSelector.h"
@@ -504,7 +504,7 @@ protected:
 
 TEST_F (EditorShellLogTest, OpeningAndClosingAreCountedAcrossInstances)
 {
-    auto& diagnostics = kelm::core::DiagnosticLogger::instance();
+    auto& diagnostics = kelm::core::FreezeWatchdog::instance();
     diagnostics.uiHeartbeat = 0;
 
     auto firstEditor = std::make_unique<TestEditor> (first);

@@ -3,7 +3,7 @@
 #include "ParameterValues.h"
 #include "WidgetFixture.h"
 #include "WindowMouse.h"
-#include "core/DiagnosticLogger.h"
+#include "core/FreezeWatchdog.h"
 #include "gui/BottomBar.h"
 #include "gui/HeaderBar.h"
 #include "gui/Knob.h"
@@ -361,7 +361,7 @@ TEST_F (EditorInWindowTest, ChosenSizeIsKeptAndOpensTheNextEditor)
 TEST (EditorWatchdog, SeesTheMessageThreadHeldWhileTheEditorIsOpen)
 {
     const DiagnosticsSandbox sandbox;
-    kelm::core::DiagnosticLogger::instance().setWatchdogTiming ({ 50, 1500, 60000 });
+    kelm::core::FreezeWatchdog::instance().setTiming ({ 50, 1500, 60000 });
     const auto freezeReports = [&]
     {
         int reports = 0;

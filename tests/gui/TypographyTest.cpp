@@ -1,6 +1,6 @@
 #include "DiagnosticsSandbox.h"
 #include "FontFile.h"
-#include "core/DiagnosticLogger.h"
+#include "core/DiagnosticLog.h"
 #include "gui/kelm_Typography.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ int countBuildLines (const DiagnosticsSandbox& sandbox)
 TEST (Typography, AHeldCacheIsNeverBuiltAgain)
 {
     DiagnosticsSandbox sandbox;
-    kelm::core::DiagnosticLogger::instance().nameLogAfter ("TypographyTest");
+    kelm::core::DiagnosticLog::instance().nameLogAfter ("TypographyTest");
 
     {
         const auto holder = acquireTypefaces();

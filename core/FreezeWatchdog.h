@@ -5,26 +5,22 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace kelm::core
 {
-/** The process-wide diagnostic log and the freeze watchdog.
-
-    One log file per host process, named after the first processor created in it, so a
-    support request can be answered from what the plug-in saw: instances, preparation, editors,
-    and every UI freeze with a stack listing of each thread and a dump file next to the log.
-    The audio thread only ever stores its heartbeat; it never logs and never waits here. */
-class DiagnosticLogger
+/** The process-wide freeze watchdog: a thread that runs from the first processor to the last
+    and, while an editor is open, reports every UI freeze to the DiagnosticLog with a stack
+    listing of each thread and a dump file next to the log. The audio thread only ever stores
+    its heartbeat; it never logs and never waits here. */
+class FreezeWatchdog
 {
 public:
     /** How often the watchdog looks, when the UI counts as frozen and how far apart reports of
         one long freeze are. Tests shorten them. */
-    struct WatchdogTiming
+    struct Timing
     {
         std::uint64_t pollMs = 1000;
         std::uint64_t staleAfterMs = 5000;
@@ -32,13 +28,7 @@ public:
     };
 
     /** Created on first use, never destroyed: processors of several instances share it. */
-    static DiagnosticLogger& instance();
-
-    /** Writes one line; messages longer than 511 characters are cut. Never from the audio thread. */
-    void log (const char* format, ...) __attribute__ ((format (printf, 2, 3)));
-
-    /** The first processor of the process names and opens the log; later calls change nothing. */
-    void nameLogAfter (const std::string& processorName);
+    static FreezeWatchdog& instance();
 
     /** Counts a processor in or out; the first one starts the watchdog, the last one stops it. */
     void processorCreated();
@@ -53,7 +43,7 @@ public:
     void beatUi() noexcept { uiHeartbeat.store (platform::tickCountMs(), std::memory_order_relaxed); }
 
     /** Takes effect the next time the watchdog starts. */
-    void setWatchdogTiming (const WatchdogTiming& timing);
+    void setTiming (const Timing& timing);
 
     // The heartbeat record: tick counts of the last beats (0 = never) and the live counts.
     std::atomic<std::uint64_t> uiHeartbeat { 0 };
@@ -77,29 +67,20 @@ private:
         bool signalled = false;
     };
 
-    DiagnosticLogger() = default;
+    FreezeWatchdog() = default;
 
-    void openLogFile();
-    void writeLine (const char* text);
-    void writeLines (const std::vector<std::string>& lines);
-    void startWatchdog();
-    void runWatchdog (WatchdogTiming timing);
+    void start();
+    void run (Timing timing);
     void reportFreeze (std::uint64_t now);
-    void dumpThreadStack (platform::ThreadId thread, const std::vector<std::uint64_t>& frames);
-    void writeMinidump();
+    static void dumpThreadStack (platform::ThreadId thread, const std::vector<std::uint64_t>& frames);
+    static void writeMinidump();
 
     std::mutex lock;
-    std::FILE* file = nullptr;
-    std::string productName;
-    std::string logFilePath;
-    std::string diagFolder;
-
-    std::mutex watchdogLock;
-    std::thread watchdogThread;
+    std::thread thread;
     StopEvent stopEvent;
-    WatchdogTiming watchdogTiming;
+    Timing timing;
 
-    DiagnosticLogger (const DiagnosticLogger&) = delete;
-    DiagnosticLogger& operator= (const DiagnosticLogger&) = delete;
+    FreezeWatchdog (const FreezeWatchdog&) = delete;
+    FreezeWatchdog& operator= (const FreezeWatchdog&) = delete;
 };
 } // namespace kelm::core
