@@ -1,5 +1,7 @@
 #include "ParameterFactory.h"
 
+#include "ParameterSteps.h"
+
 #include <cmath>
 
 namespace kelm::core
@@ -80,7 +82,7 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeMs (const juce:
                                                                      float max, float defaultValue,
                                                                      float centreValue)
 {
-    return makeFloat (id, versionHint, name, { min, max, 0.01f, skewForCentre (min, max, centreValue) },
+    return makeFloat (id, versionHint, name, { min, max, parameterSteps::milliseconds, skewForCentre (min, max, centreValue) },
                       defaultValue, msText);
 }
 
@@ -90,7 +92,7 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
                                                                      const juce::String& offLabel)
 {
     const auto geometricMean = std::sqrt (min * max);
-    return makeFloat (id, versionHint, name, { min, max, 0.1f, skewForCentre (min, max, geometricMean) },
+    return makeFloat (id, versionHint, name, { min, max, parameterSteps::hertz, skewForCentre (min, max, geometricMean) },
                       defaultValue,
                       [min, offLabel] (float value) { return hzText (value, min, offLabel); },
                       [min, offLabel] (const juce::String& text)
@@ -102,10 +104,10 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makePercent (const juce::String& id,
                                                                           int versionHint,
-                                                                          const juce::String& name,
-                                                                          float defaultValue)
+                                                                          const juce::String& name, float min,
+                                                                          float max, float defaultValue)
 {
-    return makeFloat (id, versionHint, name, { 0.0f, 100.0f, 0.1f, 1.0f }, defaultValue, percentText);
+    return makeFloat (id, versionHint, name, { min, max, parameterSteps::percent, 1.0f }, defaultValue, percentText);
 }
 
 std::unique_ptr<juce::AudioParameterBool> ParameterFactory::makeBypass()

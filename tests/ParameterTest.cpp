@@ -1,15 +1,19 @@
 #include "core/ParameterFactory.h"
-#include "plugins/delay/ParameterLayout.h"
+#include "plugins/delay/DelayModel.h"
+#include "plugins/delay/ParameterHandles.h"
+#include "plugins/delay/ParameterTooltips.h"
 #include "plugins/delay/Processor.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace
 {
 using kelm::core::ParameterFactory;
-namespace params = kelm::plugins::kelmdelay::params;
+namespace model = kelm::plugins::kelmdelay::model;
 
 struct TextCase
 {
@@ -169,5 +173,69 @@ TEST_F (DelayParameters, EveryShownTextReadsBackAsAValueShowingTheSameText)
             const auto text = p->getText ((float) step / 200.0f, 1024);
             EXPECT_EQ (p->getText (p->getValueForText (text), 1024), text) << p->getName (64);
         }
+}
+/** The delay's parameters with one left out, and pingpong as a float when wrongTypeId names it. */
+juce::AudioProcessorValueTreeState::ParameterLayout delayLayoutWithout (const juce::String& missingId,
+                                                                        const juce::String& wrongTypeId = {})
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto* p : { &model::time, &model::feedback, &model::tone, &model::mix })
+        if (missingId != p->id)
+            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { p->id, 1 }, p->name, p->min,
+                                                                     p->max, p->defaultValue));
+    if (missingId != model::sync.id)
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { model::sync.id, 1 },
+                                                                  model::sync.name, juce::StringArray { "off" }, 0));
+    if (missingId != model::pingpong.id && wrongTypeId == model::pingpong.id)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { model::pingpong.id, 1 },
+                                                                 model::pingpong.name, 0.0f, 1.0f, 0.0f));
+    else if (missingId != model::pingpong.id)
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { model::pingpong.id, 1 },
+                                                                model::pingpong.name, false));
+    return layout;
+}
+
+TEST (ParameterHandles, BindingFailsNamingAMissingOrMistypedParameter)
+{
+    struct Case
+    {
+        const char* missingId;
+        const char* wrongTypeId;
+        const char* named;
+    };
+    const Case cases[] = {
+        { model::time.id, "", "\"time\"" },         { model::sync.id, "", "\"sync\"" },
+        { model::feedback.id, "", "\"feedback\"" }, { model::tone.id, "", "\"tone\"" },
+        { model::pingpong.id, "", "\"pingpong\"" }, { model::mix.id, "", "\"mix\"" },
+        { "", model::pingpong.id, "\"pingpong\"" },
+    };
+    for (const auto& c : cases)
+    {
+        // A graph is the plainest processor a tree can belong to.
+        juce::AudioProcessorGraph processor;
+        juce::AudioProcessorValueTreeState tree (processor, nullptr, "state", delayLayoutWithout (c.missingId, c.wrongTypeId));
+        try
+        {
+            kelm::plugins::kelmdelay::ParameterHandles handles (tree);
+            ADD_FAILURE() << "bound without " << c.named;
+        }
+        catch (const std::logic_error& error)
+        {
+            EXPECT_THAT (error.what(), testing::HasSubstr (c.named));
+        }
+    }
+
+    juce::AudioProcessorGraph processor;
+    juce::AudioProcessorValueTreeState complete (processor, nullptr, "state", delayLayoutWithout ({}));
+    EXPECT_NO_THROW (kelm::plugins::kelmdelay::ParameterHandles { complete });
+}
+
+TEST (ParameterTooltips, PrintTheModelsRanges)
+{
+    namespace tooltips = kelm::plugins::kelmdelay::tooltips;
+    EXPECT_EQ (tooltips::time(), juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"));
+    EXPECT_EQ (tooltips::feedback(), juce::CharPointer_UTF8 ("Feedback: Rückkopplung 0-95 %"));
+    EXPECT_EQ (tooltips::tone(), juce::CharPointer_UTF8 ("Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz"));
+    EXPECT_EQ (tooltips::mix(), "Mix: Dry/Wet 0-100 %");
 }
 } // namespace

@@ -1,12 +1,14 @@
 #include "DelayLine.h"
 
+#include "DelayModel.h"
+
 namespace kelm::plugins::kelmdelay
 {
 void DelayLine::prepare (double sampleRate, double maxSeconds)
 {
     length = std::max (16, (int) std::ceil (sampleRate * maxSeconds) + 8);
     buffer.resize ((std::size_t) length);
-    fadeLength = std::max (1, (int) std::lround (sampleRate * 0.05));
+    fadeLength = std::max (1, (int) std::lround (sampleRate * model::crossfadeSeconds));
     fadeOutgoing.resize ((std::size_t) fadeLength);
     fadeIncoming.resize ((std::size_t) fadeLength);
     for (int step = 0; step < fadeLength; ++step)
