@@ -13,6 +13,10 @@ namespace
 using kelm::test::EngineHarness;
 namespace model = kelm::plugins::kelmdelay::model;
 using kelm::core::ParameterFactory;
+using model::Sync;
+
+/** A sync choice as the parameter's value. */
+float syncValue (Sync note) { return (float) model::indexOf (note); }
 
 /** A clean single echo: 350 ms, full wet, no feedback, the tone filter wide open. */
 const EngineHarness::ParameterValues singleEcho { { model::time.id, 350.0f },
@@ -47,14 +51,14 @@ TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
     };
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        { "no tempo yet", 3.0f, { std::nullopt }, 500.0f },
-        { "90 BPM", 3.0f, { 90.0 }, 666.6667f },
-        { "too slow ignored", 3.0f, { 90.0, 15.0 }, 666.6667f },
-        { "too fast ignored", 3.0f, { 90.0, 1000.0 }, 666.6667f },
-        { "not a number ignored", 3.0f, { 90.0, nan }, 666.6667f },
-        { "missing keeps the last", 3.0f, { 90.0, std::nullopt }, 666.6667f },
-        { "clamped to 2500", 1.0f, { 60.0 }, 2500.0f },
-        { "free time", 0.0f, { 60.0 }, 350.0f },
+        { "no tempo yet", syncValue (Sync::quarter), { std::nullopt }, 500.0f },
+        { "90 BPM", syncValue (Sync::quarter), { 90.0 }, 666.6667f },
+        { "too slow ignored", syncValue (Sync::quarter), { 90.0, 15.0 }, 666.6667f },
+        { "too fast ignored", syncValue (Sync::quarter), { 90.0, 1000.0 }, 666.6667f },
+        { "not a number ignored", syncValue (Sync::quarter), { 90.0, nan }, 666.6667f },
+        { "missing keeps the last", syncValue (Sync::quarter), { 90.0, std::nullopt }, 666.6667f },
+        { "clamped to 2500", syncValue (Sync::whole), { 60.0 }, 2500.0f },
+        { "free time", syncValue (Sync::off), { 60.0 }, 350.0f },
     };
     for (const auto& c : cases)
     {
@@ -75,17 +79,17 @@ TEST (Engine, DelayInForceFollowsTheParametersBetweenBlocks)
     // The editor draws it and the host asks for the tail before the first block, and while a
     // host runs no audio.
     EngineHarness engine;
-    engine.set (model::sync.id, 3.0f);
+    engine.set (model::sync.id, syncValue (Sync::quarter));
     EXPECT_NEAR ((float) engine.processor.getSettingsInForce().delayMs, 500.0f, 1e-3f) << "\"1/4\" at 120 BPM, no tempo yet";
 
     juce::AudioBuffer<float> block (2, 64);
     block.clear();
     engine.playHead.bpm = 90.0;
     engine.process (block);
-    engine.set (model::sync.id, 2.0f);
+    engine.set (model::sync.id, syncValue (Sync::half));
     EXPECT_NEAR ((float) engine.processor.getSettingsInForce().delayMs, 1333.333f, 1e-3f) << "\"1/2\" at the host's last tempo";
 
-    engine.set (model::sync.id, 0.0f);
+    engine.set (model::sync.id, syncValue (Sync::off));
     engine.set (model::time.id, 800.0f);
     EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 800.0f) << "free time";
 }
@@ -94,7 +98,7 @@ TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
 {
     // A note value beyond the table (say, from a later version's state) must not silence the line.
     EngineHarness engine (singleEcho);
-    *engine.processor.getStateManager().parameters.getRawParameterValue (model::sync.id) = 13.0f;
+    *engine.processor.getStateManager().parameters.getRawParameterValue (model::sync.id) = (float) model::noteValues.size();
     const auto out = engine.render (kelm::test::impulse (2, 200, 0.5f));
     EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 1.0f);
     EXPECT_EQ (out.getSample (0, 47), 0.0f);
@@ -104,7 +108,7 @@ TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
 TEST (Engine, SyncedEchoLandsOnTheBeat)
 {
     EngineHarness engine (singleEcho);
-    engine.set (model::sync.id, 3.0f);
+    engine.set (model::sync.id, syncValue (Sync::quarter));
     engine.playHead.bpm = 90.0;
     const auto out = engine.render (kelm::test::impulse (2, 33000, 0.5f));
     EXPECT_EQ (out.getSample (0, 31999), 0.0f);

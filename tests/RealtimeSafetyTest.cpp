@@ -63,6 +63,12 @@ TEST (RealtimeSafety, TheCounterSeesEveryKindOfLock)
     }
 }
 
+/** A value anywhere in the parameter's range. */
+void setAnywhere (EngineHarness& engine, const model::FloatParameter& parameter, juce::Random& random)
+{
+    engine.set (parameter.id, parameter.min + (parameter.max - parameter.min) * random.nextFloat());
+}
+
 /** Host-side changes between blocks: everything a user or an automation lane can do. */
 void changeEverything (EngineHarness& engine, juce::Random& random, int block)
 {
@@ -70,11 +76,12 @@ void changeEverything (EngineHarness& engine, juce::Random& random, int block)
                                              std::nullopt, 1000.0, 60.0 };
     engine.playHead.bpm = tempos[block % 7];
     // Large jumps every block: a crossfade is always running, so new ones queue behind it.
-    engine.set (model::time.id, 1.0f + 1999.0f * random.nextFloat());
-    engine.set (model::sync.id, block % 9 < 4 ? 0.0f : (float) (1 + block % 12));
-    engine.set (model::feedback.id, 95.0f * random.nextFloat());
-    engine.set (model::tone.id, 500.0f + 19500.0f * random.nextFloat());
-    engine.set (model::mix.id, 100.0f * random.nextFloat());
+    setAnywhere (engine, model::time, random);
+    const auto noteValues = (int) model::noteValues.size();
+    engine.set (model::sync.id, block % 9 < 4 ? 0.0f : (float) (1 + block % (noteValues - 1)));
+    setAnywhere (engine, model::feedback, random);
+    setAnywhere (engine, model::tone, random);
+    setAnywhere (engine, model::mix, random);
     engine.set (model::pingpong.id, block % 5 < 2 ? 1.0f : 0.0f);
     engine.set (ParameterFactory::bypassId, block % 3 == 0 ? 1.0f : 0.0f);
 }
