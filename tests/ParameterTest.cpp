@@ -174,59 +174,61 @@ TEST_F (DelayParameters, EveryShownTextReadsBackAsAValueShowingTheSameText)
             EXPECT_EQ (p->getText (p->getValueForText (text), 1024), text) << p->getName (64);
         }
 }
-/** The delay's parameters with one left out, and pingpong as a float when wrongTypeId names it. */
-juce::AudioProcessorValueTreeState::ParameterLayout delayLayoutWithout (const juce::String& missingId,
-                                                                        const juce::String& wrongTypeId = {})
+
+/** A parameter the tree lacks, or holds as a float instead of its own type. */
+struct BindingFault
+{
+    const char* id;
+    bool asFloat;
+};
+
+/** The delay's parameters with the fault, if any; the plain float and choice types will do. */
+juce::AudioProcessorValueTreeState::ParameterLayout delayLayoutWith (BindingFault fault)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    const auto add = [&] (const char* id, std::unique_ptr<juce::RangedAudioParameter> parameter)
+    {
+        if (juce::String (id) != fault.id)
+            layout.add (std::move (parameter));
+        else if (fault.asFloat)
+            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, 0.0f, 1.0f, 0.0f));
+    };
     for (const auto* p : { &model::time, &model::feedback, &model::tone, &model::mix })
-        if (missingId != p->id)
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { p->id, 1 }, p->name, p->min,
-                                                                     p->max, p->defaultValue));
-    if (missingId != model::sync.id)
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { model::sync.id, 1 },
-                                                                  model::sync.name, juce::StringArray { "off" }, 0));
-    if (missingId != model::pingpong.id && wrongTypeId == model::pingpong.id)
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { model::pingpong.id, 1 },
-                                                                 model::pingpong.name, 0.0f, 1.0f, 0.0f));
-    else if (missingId != model::pingpong.id)
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { model::pingpong.id, 1 },
-                                                                model::pingpong.name, false));
+        add (p->id, std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { p->id, 1 }, p->name, p->min, p->max,
+                                                                 p->defaultValue));
+    add (model::sync.id, std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { model::sync.id, 1 },
+                                                                       model::sync.name, juce::StringArray { "off" }, 0));
+    add (model::pingpong.id, std::make_unique<juce::AudioParameterBool> (juce::ParameterID { model::pingpong.id, 1 },
+                                                                         model::pingpong.name, false));
     return layout;
 }
 
 TEST (ParameterHandles, BindingFailsNamingAMissingOrMistypedParameter)
 {
-    struct Case
-    {
-        const char* missingId;
-        const char* wrongTypeId;
-        const char* named;
+    const BindingFault faults[] = {
+        { model::time.id, false }, { model::sync.id, false },     { model::feedback.id, false },
+        { model::tone.id, false }, { model::pingpong.id, false }, { model::mix.id, false },
+        { model::sync.id, true },  { model::pingpong.id, true },
     };
-    const Case cases[] = {
-        { model::time.id, "", "\"time\"" },         { model::sync.id, "", "\"sync\"" },
-        { model::feedback.id, "", "\"feedback\"" }, { model::tone.id, "", "\"tone\"" },
-        { model::pingpong.id, "", "\"pingpong\"" }, { model::mix.id, "", "\"mix\"" },
-        { "", model::pingpong.id, "\"pingpong\"" },
-    };
-    for (const auto& c : cases)
+    for (const auto& fault : faults)
     {
         // A graph is the plainest processor a tree can belong to.
         juce::AudioProcessorGraph processor;
-        juce::AudioProcessorValueTreeState tree (processor, nullptr, "state", delayLayoutWithout (c.missingId, c.wrongTypeId));
+        juce::AudioProcessorValueTreeState tree (processor, nullptr, "state", delayLayoutWith (fault));
+        const auto named = "\"" + std::string (fault.id) + "\"";
         try
         {
             kelm::plugins::kelmdelay::ParameterHandles handles (tree);
-            ADD_FAILURE() << "bound without " << c.named;
+            ADD_FAILURE() << "bound without " << named;
         }
         catch (const std::logic_error& error)
         {
-            EXPECT_THAT (error.what(), testing::HasSubstr (c.named));
+            EXPECT_THAT (error.what(), testing::HasSubstr (named));
         }
     }
 
     juce::AudioProcessorGraph processor;
-    juce::AudioProcessorValueTreeState complete (processor, nullptr, "state", delayLayoutWithout ({}));
+    juce::AudioProcessorValueTreeState complete (processor, nullptr, "state", delayLayoutWith ({ "", false }));
     EXPECT_NO_THROW (kelm::plugins::kelmdelay::ParameterHandles { complete });
 }
 
