@@ -82,8 +82,9 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeMs (const juce:
                                                                      float max, float defaultValue,
                                                                      float centreValue)
 {
-    return makeFloat (id, versionHint, name, { min, max, parameterSteps::milliseconds, skewForCentre (min, max, centreValue) },
-                      defaultValue, msText);
+    return makeFloat (id, versionHint, name,
+                      { min, max, parameterSteps::milliseconds, skewForCentre (min, max, centreValue) }, defaultValue,
+                      msText);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce::String& id, int versionHint,
@@ -92,8 +93,8 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
                                                                      const juce::String& offLabel)
 {
     const auto geometricMean = std::sqrt (min * max);
-    return makeFloat (id, versionHint, name, { min, max, parameterSteps::hertz, skewForCentre (min, max, geometricMean) },
-                      defaultValue,
+    return makeFloat (id, versionHint, name,
+                      { min, max, parameterSteps::hertz, skewForCentre (min, max, geometricMean) }, defaultValue,
                       [min, offLabel] (float value) { return hzText (value, min, offLabel); },
                       [min, offLabel] (const juce::String& text)
                       {

@@ -24,14 +24,16 @@ struct FloatParameter
 
 inline constexpr int parameterVersion = 1;
 
-inline constexpr FloatParameter time { "time", "Time", 1.0f, 2000.0f, core::parameterSteps::milliseconds, 350.0f, "ms" };
+namespace steps = core::parameterSteps;
+
+inline constexpr FloatParameter time { "time", "Time", 1.0f, 2000.0f, steps::milliseconds, 350.0f, "ms" };
 /** The time at mid-travel of the knob, so short slaps get as much of it as long echoes. */
 inline constexpr float timeCentreMs = 300.0f;
 /** Stops at 95 % so the loop stays stable. */
-inline constexpr FloatParameter feedback { "feedback", "Feedback", 0.0f, 95.0f, core::parameterSteps::percent, 35.0f, "%" };
+inline constexpr FloatParameter feedback { "feedback", "Feedback", 0.0f, 95.0f, steps::percent, 35.0f, "%" };
 /** Mid-travel at the geometric mean of the range, as for every frequency. */
-inline constexpr FloatParameter tone { "tone", "Tone", 500.0f, 20000.0f, core::parameterSteps::hertz, 8000.0f, "Hz" };
-inline constexpr FloatParameter mix { "mix", "Mix", 0.0f, 100.0f, core::parameterSteps::percent, 25.0f, "%" };
+inline constexpr FloatParameter tone { "tone", "Tone", 500.0f, 20000.0f, steps::hertz, 8000.0f, "Hz" };
+inline constexpr FloatParameter mix { "mix", "Mix", 0.0f, 100.0f, steps::percent, 25.0f, "%" };
 
 /** The sync choices in the order of their index, which states and automation store: new rows
     go at the end. */
@@ -127,5 +129,4 @@ inline constexpr double parameterRampSeconds = 0.03;
 inline constexpr double bypassFadeSeconds = 0.03;
 /** How long a delay line crossfades between read positions after a large change of time. */
 inline constexpr double crossfadeSeconds = 0.05;
-
 } // namespace kelm::plugins::kelmdelay::model
