@@ -1,4 +1,3 @@
-#include "core/ParameterFactory.h"
 #include "gui/Knob.h"
 #include "gui/LevelMeter.h"
 #include "gui/LookAndFeel.h"
@@ -50,7 +49,7 @@ std::vector<WidgetCase> widgetCases (Editor& editor)
         { "Knob", { 96, 140 }, [&] { return std::make_unique<Knob> (state, delay.time.id(), "time", theme, false, tooltips::time(), Knob::Large); } },
         { "ValueChip", { 64, 20 }, [&] { return std::make_unique<ValueChip> (state, delay.mix.id(), theme, tooltips::mix()); } },
         { "Toggle", { 96, 24 }, [&] { return std::make_unique<Toggle> (state, delay.pingpong.id(), "ping-pong", tooltips::pingpong()); } },
-        { "RoundToggle", { 28, 28 }, [&] { return std::make_unique<RoundToggle> (state, kelm::core::ParameterFactory::bypassId, RoundToggle::Power, theme, "bypass"); } },
+        { "RoundToggle", { 28, 28 }, [&] { return std::make_unique<RoundToggle> (state, "bypass", RoundToggle::Power, theme, "bypass"); } },
         { "SectionLabel", { 400, 16 }, [&] { return std::make_unique<SectionLabel> ("delay", theme); } },
         { "PopupSelector", { 96, 24 }, [&] { return std::make_unique<PopupSelector> (state, delay.sync.id(), theme, tooltips::sync()); } },
         { "LevelMeter", { 36, 215 }, [&] { return std::make_unique<LevelMeter> (editor.levels, theme, 2, "in"); } },
