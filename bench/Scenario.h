@@ -13,7 +13,7 @@ enum class Scenario
     pingPong     // fixed settings with ping-pong on
 };
 
-/** One block's settings: 350 ms, feedback 35 %, tone 8 kHz, mix 25 % unless the scenario moves them. */
+/** One block's settings: the parameters' defaults unless the scenario moves them. */
 using Settings = kelm::plugins::kelmdelay::DelayEngine::Settings;
 
 Settings settingsFor (Scenario scenario, int block);

@@ -1,21 +1,25 @@
 #include "StockDelayEngine.h"
 
+#include "plugins/delay/DelayModel.h"
+
 namespace kelm::bench
 {
+namespace model = kelm::plugins::kelmdelay::model;
+
 StockDelayEngine::StockDelayEngine (double rate, int blockSize)
-    : sampleRate (rate), fadeLength ((int) std::lround (rate * 0.05))
+    : sampleRate (rate), fadeLength ((int) std::lround (rate * model::crossfadeSeconds))
 {
     const juce::dsp::ProcessSpec setup { rate, (juce::uint32) blockSize, 2 };
     // JUCE 7.0.5's third-order Lagrange reads two samples beyond the delay.
-    lines.setMaximumDelayInSamples ((int) std::ceil (rate * 2.6) + 8);
+    lines.setMaximumDelayInSamples ((int) std::ceil (rate * model::lineSeconds) + 8);
     lines.prepare (setup);
     toneFilter.prepare (setup);
     toneFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     lowCutFilter.prepare (setup);
     lowCutFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     lowCutFilter.setCutoffFrequency (100.0f);
-    feedbackGain.reset ((int) std::floor (0.03 * rate));
-    mixAmount.reset ((int) std::floor (0.03 * rate));
+    feedbackGain.reset ((int) std::floor (model::parameterRampSeconds * rate));
+    mixAmount.reset ((int) std::floor (model::parameterRampSeconds * rate));
     lines.setDelay (current);
 }
 

@@ -24,8 +24,8 @@ private:
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> lines;
     juce::dsp::StateVariableTPTFilter<float> toneFilter;
     juce::dsp::StateVariableTPTFilter<float> lowCutFilter;
-    juce::SmoothedValue<float> feedbackGain { 0.35f };
-    juce::SmoothedValue<float> mixAmount { 0.25f };
+    juce::SmoothedValue<float> feedbackGain { Settings().feedback };
+    juce::SmoothedValue<float> mixAmount { Settings().mix };
     double sampleRate;
     float current = 4.0f, target = 4.0f, previous = 4.0f, pending = 4.0f;
     bool hasPending = false;

@@ -10,6 +10,7 @@
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
 #include "hosting/ScopedConfigHome.h"
+#include "plugins/delay/ParameterTooltips.h"
 #include "plugins/delay/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -41,15 +42,17 @@ struct WidgetCase
 
 std::vector<WidgetCase> widgetCases (Editor& editor)
 {
+    namespace tooltips = kelm::plugins::kelmdelay::tooltips;
     auto& state = editor.processor.getStateManager();
+    const auto& delay = editor.processor.getParameterHandles();
     const auto& theme = editor.theme;
     return {
-        { "Knob", { 96, 140 }, [&] { return std::make_unique<Knob> (state, "time", "time", theme, false, "Time", Knob::Large); } },
-        { "ValueChip", { 64, 20 }, [&] { return std::make_unique<ValueChip> (state, "mix", theme, "Mix"); } },
-        { "Toggle", { 96, 24 }, [&] { return std::make_unique<Toggle> (state, "pingpong", "ping-pong", "Ping-Pong"); } },
+        { "Knob", { 96, 140 }, [&] { return std::make_unique<Knob> (state, delay.time.id(), "time", theme, false, tooltips::time(), Knob::Large); } },
+        { "ValueChip", { 64, 20 }, [&] { return std::make_unique<ValueChip> (state, delay.mix.id(), theme, tooltips::mix()); } },
+        { "Toggle", { 96, 24 }, [&] { return std::make_unique<Toggle> (state, delay.pingpong.id(), "ping-pong", tooltips::pingpong()); } },
         { "RoundToggle", { 28, 28 }, [&] { return std::make_unique<RoundToggle> (state, "bypass", RoundToggle::Power, theme, "bypass"); } },
         { "SectionLabel", { 400, 16 }, [&] { return std::make_unique<SectionLabel> ("delay", theme); } },
-        { "PopupSelector", { 96, 24 }, [&] { return std::make_unique<PopupSelector> (state, "sync", theme, "Sync"); } },
+        { "PopupSelector", { 96, 24 }, [&] { return std::make_unique<PopupSelector> (state, delay.sync.id(), theme, tooltips::sync()); } },
         { "LevelMeter", { 36, 215 }, [&] { return std::make_unique<LevelMeter> (editor.levels, theme, 2, "in"); } },
     };
 }

@@ -1,5 +1,7 @@
 #include "ParameterFactory.h"
 
+#include "ParameterSteps.h"
+
 #include <cmath>
 
 namespace kelm::core
@@ -80,8 +82,9 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeMs (const juce:
                                                                      float max, float defaultValue,
                                                                      float centreValue)
 {
-    return makeFloat (id, versionHint, name, { min, max, 0.01f, skewForCentre (min, max, centreValue) },
-                      defaultValue, msText);
+    return makeFloat (id, versionHint, name,
+                      { min, max, parameterSteps::milliseconds, skewForCentre (min, max, centreValue) }, defaultValue,
+                      msText);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce::String& id, int versionHint,
@@ -90,8 +93,8 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
                                                                      const juce::String& offLabel)
 {
     const auto geometricMean = std::sqrt (min * max);
-    return makeFloat (id, versionHint, name, { min, max, 0.1f, skewForCentre (min, max, geometricMean) },
-                      defaultValue,
+    return makeFloat (id, versionHint, name,
+                      { min, max, parameterSteps::hertz, skewForCentre (min, max, geometricMean) }, defaultValue,
                       [min, offLabel] (float value) { return hzText (value, min, offLabel); },
                       [min, offLabel] (const juce::String& text)
                       {
@@ -102,10 +105,10 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makePercent (const juce::String& id,
                                                                           int versionHint,
-                                                                          const juce::String& name,
-                                                                          float defaultValue)
+                                                                          const juce::String& name, float min,
+                                                                          float max, float defaultValue)
 {
-    return makeFloat (id, versionHint, name, { 0.0f, 100.0f, 0.1f, 1.0f }, defaultValue, percentText);
+    return makeFloat (id, versionHint, name, { min, max, parameterSteps::percent, 1.0f }, defaultValue, percentText);
 }
 
 std::unique_ptr<juce::AudioParameterBool> ParameterFactory::makeBypass()

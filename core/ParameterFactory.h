@@ -20,7 +20,8 @@ public:
                                                               float defaultValue, const juce::String& offLabel);
 
     static std::unique_ptr<juce::AudioParameterFloat> makePercent (const juce::String& id, int versionHint,
-                                                                   const juce::String& name, float defaultValue);
+                                                                   const juce::String& name, float min, float max,
+                                                                   float defaultValue);
 
     /** The host-bypass parameter every plug-in of the family has; presets leave it alone. */
     static constexpr const char* bypassId = "bypass";

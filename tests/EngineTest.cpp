@@ -1,6 +1,7 @@
 #include "EngineHarness.h"
+#include "core/ParameterFactory.h"
+#include "plugins/delay/DelayModel.h"
 #include "plugins/delay/NoteLength.h"
-#include "plugins/delay/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,18 @@
 namespace
 {
 using kelm::test::EngineHarness;
-namespace ids = kelm::plugins::kelmdelay::params::ids;
+namespace model = kelm::plugins::kelmdelay::model;
+using kelm::core::ParameterFactory;
+using model::Sync;
+
+/** A sync choice as the parameter's value. */
+float syncValue (Sync note) { return (float) model::indexOf (note); }
 
 /** A clean single echo: 350 ms, full wet, no feedback, the tone filter wide open. */
-const EngineHarness::ParameterValues singleEcho { { ids::time, 350.0f },
-                                                  { ids::mix, 100.0f },
-                                                  { ids::feedback, 0.0f },
-                                                  { ids::tone, 20000.0f } };
+const EngineHarness::ParameterValues singleEcho { { model::time.id, 350.0f },
+                                                  { model::mix.id, 100.0f },
+                                                  { model::feedback.id, 0.0f },
+                                                  { model::tone.id, 20000.0f } };
 
 TEST (Engine, NoteLengthsFollowTheTempo)
 {
@@ -45,18 +51,18 @@ TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
     };
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        { "no tempo yet", 3.0f, { std::nullopt }, 500.0f },
-        { "90 BPM", 3.0f, { 90.0 }, 666.6667f },
-        { "too slow ignored", 3.0f, { 90.0, 15.0 }, 666.6667f },
-        { "too fast ignored", 3.0f, { 90.0, 1000.0 }, 666.6667f },
-        { "not a number ignored", 3.0f, { 90.0, nan }, 666.6667f },
-        { "missing keeps the last", 3.0f, { 90.0, std::nullopt }, 666.6667f },
-        { "clamped to 2500", 1.0f, { 60.0 }, 2500.0f },
-        { "free time", 0.0f, { 60.0 }, 350.0f },
+        { "no tempo yet", syncValue (Sync::quarter), { std::nullopt }, 500.0f },
+        { "90 BPM", syncValue (Sync::quarter), { 90.0 }, 666.6667f },
+        { "too slow ignored", syncValue (Sync::quarter), { 90.0, 15.0 }, 666.6667f },
+        { "too fast ignored", syncValue (Sync::quarter), { 90.0, 1000.0 }, 666.6667f },
+        { "not a number ignored", syncValue (Sync::quarter), { 90.0, nan }, 666.6667f },
+        { "missing keeps the last", syncValue (Sync::quarter), { 90.0, std::nullopt }, 666.6667f },
+        { "clamped to 2500", syncValue (Sync::whole), { 60.0 }, 2500.0f },
+        { "free time", syncValue (Sync::off), { 60.0 }, 350.0f },
     };
     for (const auto& c : cases)
     {
-        EngineHarness engine ({ { ids::sync, c.sync } });
+        EngineHarness engine ({ { model::sync.id, c.sync } });
         juce::AudioBuffer<float> block (2, 64);
         for (const auto& tempo : c.reportedTempos)
         {
@@ -73,18 +79,18 @@ TEST (Engine, DelayInForceFollowsTheParametersBetweenBlocks)
     // The editor draws it and the host asks for the tail before the first block, and while a
     // host runs no audio.
     EngineHarness engine;
-    engine.set (ids::sync, 3.0f);
+    engine.set (model::sync.id, syncValue (Sync::quarter));
     EXPECT_NEAR ((float) engine.processor.getSettingsInForce().delayMs, 500.0f, 1e-3f) << "\"1/4\" at 120 BPM, no tempo yet";
 
     juce::AudioBuffer<float> block (2, 64);
     block.clear();
     engine.playHead.bpm = 90.0;
     engine.process (block);
-    engine.set (ids::sync, 2.0f);
+    engine.set (model::sync.id, syncValue (Sync::half));
     EXPECT_NEAR ((float) engine.processor.getSettingsInForce().delayMs, 1333.333f, 1e-3f) << "\"1/2\" at the host's last tempo";
 
-    engine.set (ids::sync, 0.0f);
-    engine.set (ids::time, 800.0f);
+    engine.set (model::sync.id, syncValue (Sync::off));
+    engine.set (model::time.id, 800.0f);
     EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 800.0f) << "free time";
 }
 
@@ -92,7 +98,7 @@ TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
 {
     // A note value beyond the table (say, from a later version's state) must not silence the line.
     EngineHarness engine (singleEcho);
-    *engine.processor.getStateManager().parameters.getRawParameterValue (ids::sync) = 13.0f;
+    *engine.processor.getStateManager().parameters.getRawParameterValue (model::sync.id) = (float) model::noteValues.size();
     const auto out = engine.render (kelm::test::impulse (2, 200, 0.5f));
     EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 1.0f);
     EXPECT_EQ (out.getSample (0, 47), 0.0f);
@@ -102,7 +108,7 @@ TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
 TEST (Engine, SyncedEchoLandsOnTheBeat)
 {
     EngineHarness engine (singleEcho);
-    engine.set (ids::sync, 3.0f);
+    engine.set (model::sync.id, syncValue (Sync::quarter));
     engine.playHead.bpm = 90.0;
     const auto out = engine.render (kelm::test::impulse (2, 33000, 0.5f));
     EXPECT_EQ (out.getSample (0, 31999), 0.0f);
@@ -122,7 +128,7 @@ TEST (Engine, TailCoversTheRepeatsFallingBy60dB)
                            Case { 0.0f, 350.0f, 1.0f, 2.0 }, Case { 35.0f, 350.0f, 1.0f, 4.6061 },
                            Case { 50.0f, 1000.0f, 1.0f, 19.9316 }, Case { 95.0f, 2000.0f, 1.0f, 30.0 } })
     {
-        EngineHarness engine ({ { ids::feedback, c.feedback }, { ids::time, c.timeMs }, { ids::pingpong, c.pingPong } });
+        EngineHarness engine ({ { model::feedback.id, c.feedback }, { model::time.id, c.timeMs }, { model::pingpong.id, c.pingPong } });
         EXPECT_NEAR (engine.processor.getTailLengthSeconds(), c.seconds, 1e-3)
             << c.feedback << " % " << c.timeMs << " ms, ping-pong " << c.pingPong;
     }
@@ -139,11 +145,11 @@ TEST (Engine, NoEchoAfterTheTailIsMoreThanOneRepeatAbove60dBDown)
         {
             SCOPED_TRACE (juce::String (c.feedback) + " % " + juce::String (c.timeMs) + " ms, ping-pong "
                           + juce::String (pingPong));
-            EngineHarness engine ({ { ids::feedback, c.feedback },
-                                    { ids::time, c.timeMs },
-                                    { ids::pingpong, pingPong },
-                                    { ids::mix, 100.0f },
-                                    { ids::tone, 20000.0f } });
+            EngineHarness engine ({ { model::feedback.id, c.feedback },
+                                    { model::time.id, c.timeMs },
+                                    { model::pingpong.id, pingPong },
+                                    { model::mix.id, 100.0f },
+                                    { model::tone.id, 20000.0f } });
             const auto tailSample = (int) (engine.processor.getTailLengthSeconds() * engine.sampleRate);
             const auto out = engine.render (kelm::test::impulse (2, tailSample + 3 * 48000, 0.5f));
             const auto repeatSamples = (int) (c.timeMs * 0.001f * (float) engine.sampleRate);
@@ -163,9 +169,9 @@ TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
 {
     for (const auto pingPong : { 0.0f, 1.0f })
     {
-        const EngineHarness::ParameterValues parameters { { ids::pingpong, pingPong },
-                                                          { ids::time, 20.0f },
-                                                          { ids::mix, 60.0f } };
+        const EngineHarness::ParameterValues parameters { { model::pingpong.id, pingPong },
+                                                          { model::time.id, 20.0f },
+                                                          { model::mix.id, 60.0f } };
         EngineHarness mono (parameters), stereo (parameters);
         const auto input = kelm::test::noise (1, 9600, 0.5f);
         juce::AudioBuffer<float> pair (2, 9600);
@@ -183,7 +189,7 @@ TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
 }
 
 /** Short, dense echoes, so anything bypass does wrong shows within a few blocks. */
-const EngineHarness::ParameterValues denseEchoes { { ids::feedback, 60.0f }, { ids::mix, 50.0f }, { ids::time, 5.0f } };
+const EngineHarness::ParameterValues denseEchoes { { model::feedback.id, 60.0f }, { model::mix.id, 50.0f }, { model::time.id, 5.0f } };
 
 class Bypass : public testing::Test
 {
@@ -194,7 +200,7 @@ protected:
 TEST_F (Bypass, ReachesTheExactInputAfter30ms)
 {
     engine.render (kelm::test::noise (2, 4800, 0.5f, 7));
-    engine.set (ids::bypass, 1.0f);
+    engine.set (ParameterFactory::bypassId, 1.0f);
     const auto input = kelm::test::noise (2, 4800, 0.5f, 8);
     const auto out = engine.render (input);
     EXPECT_NE (out.getSample (0, 10), input.getSample (0, 10));
@@ -217,7 +223,7 @@ TEST_F (Bypass, TogglingEveryBlockNeverClicks)
     auto out = input;
     for (int start = 0, block = 0; start < 48000; start += 64, ++block)
     {
-        engine.set (ids::bypass, block % 2 == 0 ? 1.0f : 0.0f);
+        engine.set (ParameterFactory::bypassId, block % 2 == 0 ? 1.0f : 0.0f);
         juce::AudioBuffer<float> part (out.getArrayOfWritePointers(), 2, start, 64);
         engine.process (part);
     }
@@ -228,8 +234,8 @@ TEST_F (Bypass, TogglingEveryBlockNeverClicks)
 
 TEST_F (Bypass, OutputMeterStillShowsTheEchoes)
 {
-    engine.set (ids::mix, 100.0f);
-    engine.set (ids::bypass, 1.0f);
+    engine.set (model::mix.id, 100.0f);
+    engine.set (ParameterFactory::bypassId, 1.0f);
     engine.render (kelm::test::noise (2, 4800, 0.5f));
 
     auto& inputLevels = engine.processor.getInputLevels();

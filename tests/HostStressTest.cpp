@@ -1,6 +1,7 @@
 #include "EngineHarness.h"
 #include "hosting/MessageLoop.h"
-#include "plugins/delay/ParameterLayout.h"
+#include "core/ParameterFactory.h"
+#include "plugins/delay/DelayModel.h"
 #include "plugins/delay/Processor.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,8 @@ using kelm::hosting::serveMessages;
 using kelm::hosting::serveMessagesUntil;
 using kelm::test::EngineHarness;
 using namespace std::chrono_literals;
-namespace ids = kelm::plugins::kelmdelay::params::ids;
+namespace model = kelm::plugins::kelmdelay::model;
+using kelm::core::ParameterFactory;
 
 constexpr float inputPeak = 0.9f;
 
@@ -193,7 +195,7 @@ TEST (HostStress, StateSavedAndRestoredWhileAudioPlaysAndTheHostAutomates)
 
     // Once things are quiet, a restore brings back exactly what was saved, down to the engine.
     automateAllAtRandom (processor, random);
-    auto& sync = *processor.getStateManager().parameters.getParameter (ids::sync);
+    auto& sync = *processor.getStateManager().parameters.getParameter (model::sync.id);
     automate (sync, 0.0f);
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -208,7 +210,7 @@ TEST (HostStress, StateSavedAndRestoredWhileAudioPlaysAndTheHostAutomates)
     block.clear();
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
-    EXPECT_EQ ((float) processor.getSettingsInForce().delayMs, savedValues.at (ids::time));
+    EXPECT_EQ ((float) processor.getSettingsInForce().delayMs, savedValues.at (model::time.id));
 }
 
 TEST (HostStress, StateSavedAndRestoredWhileTheUserStepsThroughPresets)
@@ -256,10 +258,10 @@ TEST (HostStress, StateSavedAndRestoredWhileTheUserStepsThroughPresets)
 
 /** A lone 100 ms echo, full wet, the tone filter wide open: a whole number of samples at every
     rate below. */
-const EngineHarness::ParameterValues singleEcho { { ids::time, 100.0f },    { ids::sync, 0.0f },
-                                                  { ids::feedback, 0.0f },  { ids::tone, 20000.0f },
-                                                  { ids::pingpong, 0.0f },  { ids::mix, 100.0f },
-                                                  { ids::bypass, 0.0f } };
+const EngineHarness::ParameterValues singleEcho { { model::time.id, 100.0f },    { model::sync.id, 0.0f },
+                                                  { model::feedback.id, 0.0f },  { model::tone.id, 20000.0f },
+                                                  { model::pingpong.id, 0.0f },  { model::mix.id, 100.0f },
+                                                  { ParameterFactory::bypassId, 0.0f } };
 
 /** Host blocks of random size from 1 to twice the maximum with every parameter at random. */
 float playDirtyBurst (EngineHarness& engine, juce::Random& random, int samples)
@@ -354,8 +356,8 @@ TEST (HostStress, EveryParameterAutomatedEvery32Samples)
     EXPECT_LE (loudest, outputBound);
 
     // Once the automation stops at no mix and no bypass, the smoothing settles on the input exactly.
-    engine.set (ids::mix, 0.0f);
-    engine.set (ids::bypass, 0.0f);
+    engine.set (model::mix.id, 0.0f);
+    engine.set (ParameterFactory::bypassId, 0.0f);
     fillWithNoise (block, random);
     for (int i = 0; i < 10; ++i)
         engine.process (block);

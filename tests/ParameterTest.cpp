@@ -1,15 +1,19 @@
 #include "core/ParameterFactory.h"
-#include "plugins/delay/ParameterLayout.h"
+#include "plugins/delay/DelayModel.h"
+#include "plugins/delay/ParameterHandles.h"
+#include "plugins/delay/ParameterTooltips.h"
 #include "plugins/delay/Processor.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace
 {
 using kelm::core::ParameterFactory;
-namespace params = kelm::plugins::kelmdelay::params;
+namespace model = kelm::plugins::kelmdelay::model;
 
 struct TextCase
 {
@@ -169,5 +173,71 @@ TEST_F (DelayParameters, EveryShownTextReadsBackAsAValueShowingTheSameText)
             const auto text = p->getText ((float) step / 200.0f, 1024);
             EXPECT_EQ (p->getText (p->getValueForText (text), 1024), text) << p->getName (64);
         }
+}
+
+/** A parameter the tree lacks, or holds as a float instead of its own type. */
+struct BindingFault
+{
+    const char* id;
+    bool asFloat;
+};
+
+/** The delay's parameters with the fault, if any; the plain float and choice types will do. */
+juce::AudioProcessorValueTreeState::ParameterLayout delayLayoutWith (BindingFault fault)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    const auto add = [&] (const char* id, std::unique_ptr<juce::RangedAudioParameter> parameter)
+    {
+        if (juce::String (id) != fault.id)
+            layout.add (std::move (parameter));
+        else if (fault.asFloat)
+            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, 0.0f, 1.0f, 0.0f));
+    };
+    for (const auto* p : { &model::time, &model::feedback, &model::tone, &model::mix })
+        add (p->id, std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { p->id, 1 }, p->name, p->min, p->max,
+                                                                 p->defaultValue));
+    add (model::sync.id, std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { model::sync.id, 1 },
+                                                                       model::sync.name, juce::StringArray { "off" }, 0));
+    add (model::pingpong.id, std::make_unique<juce::AudioParameterBool> (juce::ParameterID { model::pingpong.id, 1 },
+                                                                         model::pingpong.name, false));
+    return layout;
+}
+
+TEST (ParameterHandles, BindingFailsNamingAMissingOrMistypedParameter)
+{
+    const BindingFault faults[] = {
+        { model::time.id, false }, { model::sync.id, false },     { model::feedback.id, false },
+        { model::tone.id, false }, { model::pingpong.id, false }, { model::mix.id, false },
+        { model::sync.id, true },  { model::pingpong.id, true },
+    };
+    for (const auto& fault : faults)
+    {
+        // A graph is the plainest processor a tree can belong to.
+        juce::AudioProcessorGraph processor;
+        juce::AudioProcessorValueTreeState tree (processor, nullptr, "state", delayLayoutWith (fault));
+        const auto named = "\"" + std::string (fault.id) + "\"";
+        try
+        {
+            kelm::plugins::kelmdelay::ParameterHandles handles (tree);
+            ADD_FAILURE() << "bound without " << named;
+        }
+        catch (const std::logic_error& error)
+        {
+            EXPECT_THAT (error.what(), testing::HasSubstr (named));
+        }
+    }
+
+    juce::AudioProcessorGraph processor;
+    juce::AudioProcessorValueTreeState complete (processor, nullptr, "state", delayLayoutWith ({ "", false }));
+    EXPECT_NO_THROW (kelm::plugins::kelmdelay::ParameterHandles { complete });
+}
+
+TEST (ParameterTooltips, PrintTheModelsRanges)
+{
+    namespace tooltips = kelm::plugins::kelmdelay::tooltips;
+    EXPECT_EQ (tooltips::time(), juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"));
+    EXPECT_EQ (tooltips::feedback(), juce::CharPointer_UTF8 ("Feedback: Rückkopplung 0-95 %"));
+    EXPECT_EQ (tooltips::tone(), juce::CharPointer_UTF8 ("Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz"));
+    EXPECT_EQ (tooltips::mix(), "Mix: Dry/Wet 0-100 %");
 }
 } // namespace

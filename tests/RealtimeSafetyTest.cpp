@@ -1,7 +1,8 @@
 #include "AllocationCounter.h"
 #include "EngineHarness.h"
 #include "LockCounter.h"
-#include "plugins/delay/ParameterLayout.h"
+#include "core/ParameterFactory.h"
+#include "plugins/delay/DelayModel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ namespace
 using kelm::test::EngineHarness;
 using kelm::test::ScopedAllocationCount;
 using kelm::test::ScopedLockCount;
-namespace ids = kelm::plugins::kelmdelay::params::ids;
+namespace model = kelm::plugins::kelmdelay::model;
+using kelm::core::ParameterFactory;
 
 TEST (RealtimeSafety, TheCounterSeesEveryKindOfAllocation)
 {
@@ -61,6 +63,12 @@ TEST (RealtimeSafety, TheCounterSeesEveryKindOfLock)
     }
 }
 
+/** A value anywhere in the parameter's range. */
+void setAnywhere (EngineHarness& engine, const model::FloatParameter& parameter, juce::Random& random)
+{
+    engine.set (parameter.id, parameter.min + (parameter.max - parameter.min) * random.nextFloat());
+}
+
 /** Host-side changes between blocks: everything a user or an automation lane can do. */
 void changeEverything (EngineHarness& engine, juce::Random& random, int block)
 {
@@ -68,13 +76,14 @@ void changeEverything (EngineHarness& engine, juce::Random& random, int block)
                                              std::nullopt, 1000.0, 60.0 };
     engine.playHead.bpm = tempos[block % 7];
     // Large jumps every block: a crossfade is always running, so new ones queue behind it.
-    engine.set (ids::time, 1.0f + 1999.0f * random.nextFloat());
-    engine.set (ids::sync, block % 9 < 4 ? 0.0f : (float) (1 + block % 12));
-    engine.set (ids::feedback, 95.0f * random.nextFloat());
-    engine.set (ids::tone, 500.0f + 19500.0f * random.nextFloat());
-    engine.set (ids::mix, 100.0f * random.nextFloat());
-    engine.set (ids::pingpong, block % 5 < 2 ? 1.0f : 0.0f);
-    engine.set (ids::bypass, block % 3 == 0 ? 1.0f : 0.0f);
+    setAnywhere (engine, model::time, random);
+    const auto noteValues = (int) model::noteValues.size();
+    engine.set (model::sync.id, block % 9 < 4 ? 0.0f : (float) (1 + block % (noteValues - 1)));
+    setAnywhere (engine, model::feedback, random);
+    setAnywhere (engine, model::tone, random);
+    setAnywhere (engine, model::mix, random);
+    engine.set (model::pingpong.id, block % 5 < 2 ? 1.0f : 0.0f);
+    engine.set (ParameterFactory::bypassId, block % 3 == 0 ? 1.0f : 0.0f);
 }
 
 TEST (RealtimeSafety, TheAudioThreadNeverAllocatesOrLocks)
@@ -104,11 +113,11 @@ TEST (RealtimeSafety, SilentTailDecaysToExactZeroWithoutDenormals)
 {
     for (const auto pingPong : { 0.0f, 1.0f })
     {
-        EngineHarness engine ({ { ids::feedback, 95.0f },
-                                { ids::time, 1.0f },
-                                { ids::mix, 100.0f },
-                                { ids::tone, 20000.0f },
-                                { ids::pingpong, pingPong } });
+        EngineHarness engine ({ { model::feedback.id, 95.0f },
+                                { model::time.id, 1.0f },
+                                { model::mix.id, 100.0f },
+                                { model::tone.id, 20000.0f },
+                                { model::pingpong.id, pingPong } });
         engine.render (kelm::test::noise (2, 24000, 0.5f));
 
         // With mix at 100 % the output is the wet signal that feeds the lines, so a run of exact

@@ -1,10 +1,12 @@
 #include "BypassMixer.h"
 
+#include "DelayModel.h"
+
 namespace kelm::plugins::kelmdelay
 {
 void BypassMixer::prepare (double sampleRate, int maxBlockSize)
 {
-    gain.reset ((int) std::floor (0.03 * sampleRate));
+    gain.reset ((int) std::floor (model::bypassFadeSeconds * sampleRate));
     gain.setCurrentAndTargetValue (1.0f);
     if (dry.getNumChannels() != 2 || dry.getNumSamples() != maxBlockSize)
         dry.setSize (2, maxBlockSize);

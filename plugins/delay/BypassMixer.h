@@ -4,8 +4,8 @@
 
 namespace kelm::plugins::kelmdelay
 {
-/** Switches between the processed block and a copy of its input with a 30 ms linear crossfade,
-    so bypass never clicks and the engine can keep running underneath. */
+/** Switches between the processed block and a copy of its input with a linear crossfade
+    (model::bypassFadeSeconds), so bypass never clicks and the engine can keep running underneath. */
 class BypassMixer
 {
 public:

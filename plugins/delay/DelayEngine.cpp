@@ -9,21 +9,18 @@ namespace kelm::plugins::kelmdelay
 namespace
 {
     constexpr float butterworthQ = 0.70710677f;
-    constexpr double primingSeconds = 0.05;
-    // A line holds a little more than the longest delay, so the interpolation never reads past it.
-    constexpr double lineSeconds = 2.6;
 } // namespace
 
 double DelayEngine::limitDelayMs (double delayMs) noexcept
 {
-    return delayMs < 1.0 ? 1.0 : std::min (delayMs, longestDelayMs);
+    return delayMs < model::shortestDelayMs ? model::shortestDelayMs : std::min (delayMs, model::longestDelayMs);
 }
 
 void DelayEngine::prepare (double newSampleRate, const Settings& settings)
 {
     sampleRate = newSampleRate;
-    delayLeft.prepare (sampleRate, lineSeconds);
-    delayRight.prepare (sampleRate, lineSeconds);
+    delayLeft.prepare (sampleRate, model::lineSeconds);
+    delayRight.prepare (sampleRate, model::lineSeconds);
     delayMotion.prepare (sampleRate);
     reset (settings);
 }
@@ -46,7 +43,7 @@ void DelayEngine::reset (const Settings& settings) noexcept
     saturationDrive = 1.0f;
     saturationBlend = 1.0f;
 
-    const auto rampSteps = (int) std::floor (0.03 * sampleRate);
+    const auto rampSteps = (int) std::floor (model::parameterRampSeconds * sampleRate);
     feedbackGain.reset (rampSteps);
     feedbackGain.setCurrentAndTargetValue (settings.feedback);
     mixAmount.reset (rampSteps);
@@ -56,7 +53,7 @@ void DelayEngine::reset (const Settings& settings) noexcept
     setDelayTargets (settings.delayMs);
 
     // Run the crossfade to the first target in silence, so the first block starts settled.
-    const auto primingSteps = (int) std::ceil (primingSeconds * sampleRate) + 8;
+    const auto primingSteps = (int) std::ceil (model::crossfadeSeconds * sampleRate) + 8;
     for (int i = 0; i < primingSteps; ++i)
     {
         delayLeft.push (0.0f);

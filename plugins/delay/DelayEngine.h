@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLinePair.h"
+#include "DelayModel.h"
 #include "SvfFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,18 +18,16 @@ public:
     /** What the engine runs at for one block. */
     struct Settings
     {
-        /** Delay in milliseconds; kept within 1 ... longestDelayMs. */
-        double delayMs = 350.0;
-        /** Share of each repeat fed back, 0 ... 1; ramps over 30 ms when it changes. */
-        float feedback = 0.35f;
+        /** Delay in milliseconds; kept within model::shortestDelayMs ... model::longestDelayMs. */
+        double delayMs = model::time.defaultValue;
+        /** Share of each repeat fed back, 0 ... 1; ramps over model::parameterRampSeconds. */
+        float feedback = model::share (model::feedback.defaultValue);
         /** Cutoff of the repeats' low-pass; kept within 5 Hz ... 0.49 × the sample rate. */
-        float toneHz = 8000.0f;
-        bool pingPong = false;
-        /** Wet share of the output, 0 ... 1; ramps over 30 ms when it changes. */
-        float mix = 0.25f;
+        float toneHz = model::tone.defaultValue;
+        bool pingPong = model::pingpong.defaultValue;
+        /** Wet share of the output, 0 ... 1; ramps over model::parameterRampSeconds. */
+        float mix = model::share (model::mix.defaultValue);
     };
-
-    static constexpr double longestDelayMs = 2500.0;
 
     /** Sizes the lines for the longest delay at this rate (the only allocation), then resets. */
     void prepare (double sampleRate, const Settings& settings);
@@ -66,8 +65,8 @@ private:
     SvfFilter lowCutFilter;
     float saturationDrive = 1.0f;
     float saturationBlend = 1.0f;
-    juce::SmoothedValue<float> feedbackGain { 0.35f };
-    juce::SmoothedValue<float> mixAmount { 0.25f };
+    juce::SmoothedValue<float> feedbackGain { Settings().feedback };
+    juce::SmoothedValue<float> mixAmount { Settings().mix };
     double sampleRate = 44100.0;
     float wetLeft = 0.0f;
     float wetRight = 0.0f;

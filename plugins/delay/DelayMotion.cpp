@@ -1,10 +1,12 @@
 #include "DelayMotion.h"
 
+#include "DelayModel.h"
+
 namespace kelm::plugins::kelmdelay
 {
 void DelayMotion::prepare (double sampleRate)
 {
-    fadeLength = std::max (1, (int) std::lround (sampleRate * 0.05));
+    fadeLength = std::max (1, (int) std::lround (sampleRate * model::crossfadeSeconds));
     fadeOutgoing.resize ((std::size_t) fadeLength);
     fadeIncoming.resize ((std::size_t) fadeLength);
     for (int fadeStep = 0; fadeStep < fadeLength; ++fadeStep)

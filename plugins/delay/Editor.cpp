@@ -1,6 +1,6 @@
 #include "Editor.h"
 
-#include "ParameterLayout.h"
+#include "ParameterTooltips.h"
 #include "gui/kelm_Typography.h"
 
 namespace kelm::plugins::kelmdelay
@@ -17,26 +17,20 @@ Editor::Editor (Processor& delayProcessor)
     : EditorShell (delayProcessor, accentColour, logicalWidth, logicalHeight)
 {
     using kelm::gui::Knob;
-    namespace ids = params::ids;
+    const auto& handles = delayProcessor.getParameterHandles();
     auto& state = delayProcessor.getStateManager();
 
     timeline = std::make_unique<TapTimelineView> (delayProcessor, theme);
     inputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getInputLevels(), theme, 2, "in");
     outputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getOutputLevels(), theme, 2, "out");
     sectionLabel = std::make_unique<kelm::gui::SectionLabel> ("delay", theme);
-    timeKnob = std::make_unique<Knob> (state, ids::time, "time", theme, false,
-                                       juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"),
-                                       Knob::Large);
-    feedbackKnob = std::make_unique<Knob> (state, ids::feedback, "feedback", theme, false,
-                                           juce::CharPointer_UTF8 ("Feedback: Rückkopplung 0-95 %"), Knob::Large);
-    toneKnob = std::make_unique<Knob> (state, ids::tone, "tone", theme, false,
-                                       juce::CharPointer_UTF8 ("Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz"),
-                                       Knob::Medium);
-    syncSelector = std::make_unique<kelm::gui::PopupSelector> (state, ids::sync, theme,
-                                                               "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)");
+    timeKnob = std::make_unique<Knob> (state, handles.time.id(), "time", theme, false, tooltips::time(), Knob::Large);
+    feedbackKnob = std::make_unique<Knob> (state, handles.feedback.id(), "feedback", theme, false,
+                                           tooltips::feedback(), Knob::Large);
+    toneKnob = std::make_unique<Knob> (state, handles.tone.id(), "tone", theme, false, tooltips::tone(), Knob::Medium);
+    syncSelector = std::make_unique<kelm::gui::PopupSelector> (state, handles.sync.id(), theme, tooltips::sync());
     syncLabel = std::make_unique<juce::Label> (juce::String(), "sync");
-    pingpongToggle = std::make_unique<kelm::gui::Toggle> (state, ids::pingpong, "ping-pong",
-                                                          "Ping-Pong: Echos wechseln zwischen links und rechts");
+    pingpongToggle = std::make_unique<kelm::gui::Toggle> (state, handles.pingpong.id(), "ping-pong", tooltips::pingpong());
 
     syncLabel->setFont (kelm::gui::displayFont (12.0f));
     syncLabel->setColour (juce::Label::textColourId, theme.textSecondary);
@@ -62,7 +56,7 @@ Editor::Editor (Processor& delayProcessor)
     syncSelector->setBounds (440, 356, 96, 24);
 
     bottomBar.setCentre (pingpongToggle.get(), pingpongWidth);
-    bottomBar.addChip ("mix", ids::mix, "Mix: Dry/Wet 0-100 %");
+    bottomBar.addChip ("mix", handles.mix.id(), tooltips::mix());
 }
 
 Editor::~Editor()

@@ -1,49 +1,51 @@
 #include "FactoryPresets.h"
 
-#include "ParameterLayout.h"
+#include "DelayModel.h"
 
 namespace kelm::plugins::kelmdelay
 {
 namespace
 {
-    // Values in the parameters' own units; sync is the index into params::syncChoices().
-    kelm::core::FactoryPreset preset (const char* name, float timeMs, float sync, float feedbackPercent,
-                                      float toneHz, float pingpong, float mixPercent)
+    using model::Sync;
+
+    // Values in the parameters' own units.
+    kelm::core::FactoryPreset preset (const char* name, float timeMs, Sync sync, float feedbackPercent,
+                                      float toneHz, bool pingpong, float mixPercent)
     {
-        namespace ids = params::ids;
         return { name,
-                 { { ids::time, timeMs },
-                   { ids::sync, sync },
-                   { ids::feedback, feedbackPercent },
-                   { ids::tone, toneHz },
-                   { ids::pingpong, pingpong },
-                   { ids::mix, mixPercent } } };
+                 { { model::time.id, timeMs },
+                   { model::sync.id, (float) model::indexOf (sync) },
+                   { model::feedback.id, feedbackPercent },
+                   { model::tone.id, toneHz },
+                   { model::pingpong.id, pingpong ? 1.0f : 0.0f },
+                   { model::mix.id, mixPercent } } };
     }
 } // namespace
 
 std::vector<kelm::core::FactoryPreset> makeFactoryPresets()
 {
     return {
-        //       name                              time  sync  fb   tone  pp  mix
-        preset ("Default",                         350,  0,    35,  8000, 0,  25),
-        preset ("Vocals - Slap 80ms",              80,   0,    8,   6500, 0,  22),
-        preset ("Vocals - Quarter Echo",           500,  3,    40,  7000, 0,  24),
-        preset ("Vocals - Whisper Tail",           420,  0,    58,  3200, 0,  16),
-        preset ("Vocals - Eighth Throw",           300,  4,    25,  5500, 0,  30),
-        preset ("Drums - Snare 1/16",              120,  5,    20,  4500, 0,  18),
-        preset ("Drums - Perc Pingpong 1/8",       250,  4,    35,  6000, 1,  22),
-        preset ("Drums - Room Slap",               60,   0,    5,   5000, 0,  15),
-        preset ("Guitar - Dotted 1/8 Pingpong",    375,  8,    45,  6500, 1,  28),
-        preset ("Guitar - Dub Tape",               460,  0,    68,  2500, 0,  35),
-        preset ("Guitar - Country Slap",           110,  0,    12,  7500, 0,  25),
-        preset ("Guitar - Ambient Wash",           900,  0,    72,  4000, 1,  40),
-        preset ("Synth - Wide 1/4",                500,  3,    50,  9000, 1,  30),
-        preset ("Synth - Sixteenth Bounce",        150,  5,    40,  8000, 1,  26),
-        preset ("Synth - Triplet Groove",          333,  11,   45,  7000, 0,  28),
-        preset ("Bus - Glue Echo 1/8",             300,  4,    20,  5000, 0,  12),
-        preset ("Creative - Runaway 90",           380,  0,    90,  3000, 0,  45),
-        preset ("Creative - Telephone Tail",       320,  0,    60,  1800, 0,  30),
-        preset ("Creative - Halftime Smear",       1000, 2,    65,  3500, 1,  38),
+        //       name                              time  sync                  fb  tone   ping-  mix
+        //                                                                           pong
+        preset ("Default",                          350, Sync::off,             35,  8000, false, 25),
+        preset ("Vocals - Slap 80ms",                80, Sync::off,              8,  6500, false, 22),
+        preset ("Vocals - Quarter Echo",            500, Sync::quarter,         40,  7000, false, 24),
+        preset ("Vocals - Whisper Tail",            420, Sync::off,             58,  3200, false, 16),
+        preset ("Vocals - Eighth Throw",            300, Sync::eighth,          25,  5500, false, 30),
+        preset ("Drums - Snare 1/16",               120, Sync::sixteenth,       20,  4500, false, 18),
+        preset ("Drums - Perc Pingpong 1/8",        250, Sync::eighth,          35,  6000, true,  22),
+        preset ("Drums - Room Slap",                 60, Sync::off,              5,  5000, false, 15),
+        preset ("Guitar - Dotted 1/8 Pingpong",     375, Sync::dottedEighth,    45,  6500, true,  28),
+        preset ("Guitar - Dub Tape",                460, Sync::off,             68,  2500, false, 35),
+        preset ("Guitar - Country Slap",            110, Sync::off,             12,  7500, false, 25),
+        preset ("Guitar - Ambient Wash",            900, Sync::off,             72,  4000, true,  40),
+        preset ("Synth - Wide 1/4",                 500, Sync::quarter,         50,  9000, true,  30),
+        preset ("Synth - Sixteenth Bounce",         150, Sync::sixteenth,       40,  8000, true,  26),
+        preset ("Synth - Triplet Groove",           333, Sync::eighthTriplet,   45,  7000, false, 28),
+        preset ("Bus - Glue Echo 1/8",              300, Sync::eighth,          20,  5000, false, 12),
+        preset ("Creative - Runaway 90",            380, Sync::off,             90,  3000, false, 45),
+        preset ("Creative - Telephone Tail",        320, Sync::off,             60,  1800, false, 30),
+        preset ("Creative - Halftime Smear",       1000, Sync::half,            65,  3500, true,  38),
     };
 }
 } // namespace kelm::plugins::kelmdelay

@@ -1,36 +1,44 @@
 #include "ParameterLayout.h"
 
+#include "DelayModel.h"
 #include "core/ParameterFactory.h"
 
 namespace kelm::plugins::kelmdelay::params
 {
 using kelm::core::ParameterFactory;
 
-juce::StringArray syncChoices()
+namespace
 {
-    return { "off", "1/1", "1/2", "1/4", "1/8", "1/16", "1/32", "1/4.", "1/8.", "1/16.", "1/4T", "1/8T", "1/16T" };
-}
+    juce::StringArray syncLabels()
+    {
+        juce::StringArray labels;
+        for (const auto& row : model::noteValues)
+            labels.add (row.label);
+        return labels;
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makePercent (const model::FloatParameter& parameter)
+    {
+        return ParameterFactory::makePercent (parameter.id, model::parameterVersion, parameter.name, parameter.min,
+                                              parameter.max, parameter.defaultValue);
+    }
+} // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
+    using namespace model;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (ParameterFactory::makeMs (ids::time, 1, "Time", 1.0f, 2000.0f, 350.0f, 300.0f));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::sync, 1 }, "Sync",
-                                                              syncChoices(), 0));
-
-    // Built directly rather than by makePercent: the range stops at 95 % so the loop stays stable.
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { ids::feedback, 1 }, "Feedback", juce::NormalisableRange<float> (0.0f, 95.0f, 0.1f),
-        35.0f,
-        juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction ([] (float value, int) { return ParameterFactory::percentText (value); })
-            .withValueFromStringFunction (ParameterFactory::valueFromText)));
-
-    layout.add (ParameterFactory::makeHz (ids::tone, 1, "Tone", 500.0f, 20000.0f, 8000.0f, {}));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::pingpong, 1 }, "Ping-Pong",
-                                                            false));
-    layout.add (ParameterFactory::makePercent (ids::mix, 1, "Mix", 25.0f));
+    layout.add (ParameterFactory::makeMs (time.id, parameterVersion, time.name, time.min, time.max,
+                                          time.defaultValue, timeCentreMs));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { sync.id, parameterVersion },
+                                                              sync.name, syncLabels(), indexOf (sync.defaultValue)));
+    layout.add (makePercent (feedback));
+    layout.add (ParameterFactory::makeHz (tone.id, parameterVersion, tone.name, tone.min, tone.max,
+                                          tone.defaultValue, {}));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { pingpong.id, parameterVersion },
+                                                            pingpong.name, pingpong.defaultValue));
+    layout.add (makePercent (mix));
 
     return layout;
 }

@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "DelayModel.h"
 #include "FactoryPresets.h"
 #include "NoteLength.h"
 #include "ParameterLayout.h"
@@ -9,25 +10,12 @@ namespace kelm::plugins::kelmdelay
 namespace
 {
     kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, "1.0.0", 2, false }; }
-
-    // A missing ID binds to this instead, so the audio thread never dereferences null.
-    std::atomic<float> unboundValue { 0.0f };
-
-    std::atomic<float>* bind (juce::AudioProcessorValueTreeState& parameters, const char* id)
-    {
-        if (auto* value = parameters.getRawParameterValue (id))
-            return value;
-        return &unboundValue;
-    }
 } // namespace
 
 Processor::Processor()
-    : ProcessorBase (delayInfo(), params::createLayout(), makeFactoryPresets())
+    : ProcessorBase (delayInfo(), params::createLayout(), makeFactoryPresets()),
+      parameterHandles (getStateManager().parameters)
 {
-    auto& parameters = getStateManager().parameters;
-    raw = { bind (parameters, params::ids::time),     bind (parameters, params::ids::sync),
-            bind (parameters, params::ids::feedback), bind (parameters, params::ids::tone),
-            bind (parameters, params::ids::pingpong), bind (parameters, params::ids::mix) };
 }
 
 Processor::~Processor() = default;
@@ -72,10 +60,11 @@ void Processor::readHostTempo()
 
 DelayEngine::Settings Processor::getSettingsInForce() const noexcept
 {
-    const auto index = (int) raw.sync->load();
-    const auto ms = DelayEngine::limitDelayMs (index > 0 ? noteLengthMs (index, hostBpm.load())
-                                                         : (double) raw.time->load());
-    return { ms, raw.feedback->load() * 0.01f, raw.tone->load(), raw.pingpong->load() > 0.5f, raw.mix->load() * 0.01f };
+    const auto& p = parameterHandles;
+    const auto index = (int) p.sync.load();
+    const auto isSynced = index > model::indexOf (model::Sync::off);
+    const auto ms = DelayEngine::limitDelayMs (isSynced ? noteLengthMs (index, hostBpm.load()) : (double) p.time.load());
+    return { ms, model::share (p.feedback.load()), p.tone.load(), p.pingpong.load() > 0.5f, model::share (p.mix.load()) };
 }
 
 bool Processor::isBypassed() const noexcept

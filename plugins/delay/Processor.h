@@ -2,6 +2,7 @@
 
 #include "BypassMixer.h"
 #include "DelayEngine.h"
+#include "ParameterHandles.h"
 #include "core/MeterLevels.h"
 #include "core/ProcessorBase.h"
 
@@ -9,9 +10,9 @@
 
 namespace kelm::plugins::kelmdelay
 {
-/** The delay plug-in: the echo engine with meters and a soft bypass around it. It binds to
-    the parameter tree's raw values once, so the audio thread never looks a parameter up, and
-    turns them and the host tempo into the engine's settings every block. */
+/** The delay plug-in: the echo engine with meters and a soft bypass around it. It binds its
+    parameters once, so the audio thread never looks one up, and turns them and the host tempo
+    into the engine's settings every block. */
 class Processor : public kelm::core::ProcessorBase
 {
 public:
@@ -33,27 +34,19 @@ public:
         thread runs these settings and the editor draws them. */
     DelayEngine::Settings getSettingsInForce() const noexcept;
 
+    const ParameterHandles& getParameterHandles() const noexcept { return parameterHandles; }
+
 protected:
     void prepareDsp (double sampleRate, int maxBlockSize) override;
     void processDsp (juce::AudioBuffer<float>& buffer) override;
 
 private:
-    struct RawParameters
-    {
-        std::atomic<float>* time;
-        std::atomic<float>* sync;
-        std::atomic<float>* feedback;
-        std::atomic<float>* tone;
-        std::atomic<float>* pingpong;
-        std::atomic<float>* mix;
-    };
-
     void readHostTempo();
     bool isBypassed() const noexcept;
 
     kelm::core::MeterLevels inputLevels;
     kelm::core::MeterLevels outputLevels;
-    RawParameters raw;
+    const ParameterHandles parameterHandles;
     DelayEngine engine;
     BypassMixer bypassMixer;
     // Written by the audio thread, read by the editor and the host through the settings in force.

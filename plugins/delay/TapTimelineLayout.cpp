@@ -17,7 +17,7 @@ constexpr float pingpongOffset = 20.0f;
 
 TapTimelineLayout::TapTimelineLayout (const DelayEngine::Settings& settings, float width, float height)
     : delayMs ((float) settings.delayMs),
-      feedbackRatio (juce::jlimit (0.0001f, 0.95f, settings.feedback)),
+      feedbackRatio (juce::jlimit (0.0001f, model::share (model::feedback.max), settings.feedback)),
       pingpong (settings.pingPong)
 {
     const auto innerHeight = juce::jmax (height - 2.0f * inset, 0.0f);
@@ -84,7 +84,8 @@ juce::String TapTimelineLayout::lastTimeLabel() const
 {
     // The levels only fall, so the first repeat past the span tells whether any is audible.
     const auto firstRepeatBeyondSpan = (int) std::floor (spanMs / delayMs) + 1;
-    return repeatLevel (firstRepeatBeyondSpan) >= audibleLevel ? ">2s" : "2s";
+    const auto spanText = juce::String (juce::roundToInt (spanMs / 1000.0f)) + "s";
+    return repeatLevel (firstRepeatBeyondSpan) >= audibleLevel ? ">" + spanText : spanText;
 }
 
 float TapTimelineLayout::repeatLevel (int repeat) const noexcept

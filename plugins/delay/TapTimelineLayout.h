@@ -34,7 +34,8 @@ public:
         Side side;
     };
 
-    static constexpr float spanMs = 2000.0f;
+    /** The longest free time: every echo of the time knob starts on the plot. */
+    static constexpr float spanMs = model::time.max;
     static constexpr int envelopePointCount = 65;
     static constexpr int maxDots = 24;
 
@@ -54,7 +55,7 @@ public:
     juce::String lastTimeLabel() const;
 
     float delayMs;       // as the engine runs it, so it may reach beyond the span
-    float feedbackRatio; // 0.0001 to 0.95
+    float feedbackRatio; // 0.0001 to the feedback's ceiling
     bool pingpong;
 
     juce::Rectangle<float> plot;

@@ -90,7 +90,7 @@ void drawTimeAxis (juce::Graphics& g, const TapTimelineLayout& layout, const The
                                { 500.0f, "0.5", -15, juce::Justification::centred },
                                { 1000.0f, "1", -15, juce::Justification::centred },
                                { 1500.0f, "1.5", -15, juce::Justification::centred },
-                               { 2000.0f, layout.lastTimeLabel(), -30, juce::Justification::centredRight } };
+                               { TapTimelineLayout::spanMs, layout.lastTimeLabel(), -30, juce::Justification::centredRight } };
 
     g.setColour (theme.textMuted);
     g.setFont (kelm::gui::bodyFont (9.0f));

@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "WidgetFixture.h"
+#include "plugins/delay/DelayModel.h"
 #include "plugins/delay/TapTimelineView.h"
 
 #include <memory>
@@ -9,6 +10,10 @@ namespace
 {
 using kelm::plugins::kelmdelay::TapTimelineView;
 using testing_support::setValue;
+namespace model = kelm::plugins::kelmdelay::model;
+
+const auto halfNote = (float) model::indexOf (model::Sync::half);
+const auto quarterNote = (float) model::indexOf (model::Sync::quarter);
 
 /** Counts the view's repaint requests: JUCE tells a component's cached image about every
     region that becomes invalid. */
@@ -35,8 +40,8 @@ protected:
     TapTimelineViewTest()
     {
         view.setBounds (0, 0, 532, 200);
-        setValue (state.parameters, "time", 500.0f);
-        setValue (state.parameters, "feedback", 50.0f);
+        setValue (state.parameters, model::time.id, 500.0f);
+        setValue (state.parameters, model::feedback.id, 50.0f);
     }
 
     /** The values the host and the audio thread write, which the view polls; stored
@@ -87,19 +92,19 @@ TEST_F (TapTimelineViewTest, PollsEvery100MsAndRepaintsOnlyForRealChanges)
     view.timerCallback();
     EXPECT_EQ (repaints.count, 1) << "nothing changed";
 
-    for (const auto& c : { Change { "time", 500.005f, false },
-                           Change { "time", 500.02f, true },
-                           Change { "feedback", 50.01f, false },
-                           Change { "feedback", 50.1f, true },
-                           Change { "sync", 0.01f, false },
-                           Change { "sync", 2.0f, true },
-                           Change { "sync", 3.0f, false }, // "1/4" at 120 BPM is the same 500 ms
-                           Change { "pingpong", 1.0f, true } })
+    for (const auto& c : { Change { model::time.id, 500.005f, false },
+                           Change { model::time.id, 500.02f, true },
+                           Change { model::feedback.id, 50.01f, false },
+                           Change { model::feedback.id, 50.1f, true },
+                           Change { model::sync.id, 0.01f, false },
+                           Change { model::sync.id, halfNote, true },
+                           Change { model::sync.id, quarterNote, false }, // at 120 BPM the same 500 ms
+                           Change { model::pingpong.id, 1.0f, true } })
     {
-        storeRaw ("time", 500.0f);
-        storeRaw ("feedback", 50.0f);
-        storeRaw ("sync", 0.0f);
-        storeRaw ("pingpong", 0.0f);
+        storeRaw (model::time.id, 500.0f);
+        storeRaw (model::feedback.id, 50.0f);
+        storeRaw (model::sync.id, 0.0f);
+        storeRaw (model::pingpong.id, 0.0f);
         view.timerCallback();
         const auto before = repaints.count;
 
@@ -114,10 +119,10 @@ TEST_F (TapTimelineViewTest, SmallDriftsRepaintOnceTheyAddUp)
     auto& repaints = countRepaints();
     view.timerCallback();
 
-    storeRaw ("time", 500.006f);
+    storeRaw (model::time.id, 500.006f);
     view.timerCallback();
     EXPECT_EQ (repaints.count, 1);
-    storeRaw ("time", 500.012f);
+    storeRaw (model::time.id, 500.012f);
     view.timerCallback();
     EXPECT_EQ (repaints.count, 2) << "compared with the value last drawn, not the last polled";
 }
@@ -127,12 +132,12 @@ TEST_F (TapTimelineViewTest, ToneAndMixDoNotRepaint)
     auto& repaints = countRepaints();
     view.timerCallback();
 
-    setValue (state.parameters, "tone", 1000.0f);
-    setValue (state.parameters, "mix", 80.0f);
+    setValue (state.parameters, model::tone.id, 1000.0f);
+    setValue (state.parameters, model::mix.id, 80.0f);
     view.timerCallback();
     EXPECT_EQ (repaints.count, 1);
 
-    setValue (state.parameters, "feedback", 60.0f);
+    setValue (state.parameters, model::feedback.id, 60.0f);
     view.timerCallback();
     EXPECT_EQ (repaints.count, 2) << "a host change reaches the view on its next poll";
 }
@@ -142,12 +147,12 @@ TEST_F (TapTimelineViewTest, PictureFollowsTheFourSettingsOnly)
     const auto reference = picture();
     EXPECT_EQ (reference.getPixelAt (53, 26), theme.accent) << "the dry sound's dot, opaque at level 1";
 
-    for (const auto& c : { Change { "time", 700.0f, true },
-                           Change { "sync", 2.0f, true },
-                           Change { "feedback", 80.0f, true },
-                           Change { "pingpong", 1.0f, true },
-                           Change { "tone", 1000.0f, false },
-                           Change { "mix", 80.0f, false } })
+    for (const auto& c : { Change { model::time.id, 700.0f, true },
+                           Change { model::sync.id, halfNote, true },
+                           Change { model::feedback.id, 80.0f, true },
+                           Change { model::pingpong.id, 1.0f, true },
+                           Change { model::tone.id, 1000.0f, false },
+                           Change { model::mix.id, 80.0f, false } })
     {
         const auto before = testing_support::valueOf (state.parameters, c.id);
         setValue (state.parameters, c.id, c.value);
@@ -160,8 +165,8 @@ TEST_F (TapTimelineViewTest, SyncedQuarterDrawsLikeFree500Ms)
 {
     const auto free = picture();
 
-    setValue (state.parameters, "time", 1234.0f);
-    setValue (state.parameters, "sync", 3.0f);
+    setValue (state.parameters, model::time.id, 1234.0f);
+    setValue (state.parameters, model::sync.id, quarterNote);
     EXPECT_TRUE (samePixels (picture(), free)) << "\"1/4\" at 120 BPM before any audio, the time knob ignored";
 }
 
@@ -174,7 +179,7 @@ TEST_F (TapTimelineViewTest, DrawsSyncedTimesAtTheHostTempoAndFollowsItsChanges)
     juce::MidiBuffer midi;
 
     auto& repaints = countRepaints();
-    storeRaw ("sync", 3.0f); // "1/4"
+    storeRaw (model::sync.id, quarterNote);
 
     struct Case
     {
@@ -197,10 +202,10 @@ TEST_F (TapTimelineViewTest, DrawsSyncedTimesAtTheHostTempoAndFollowsItsChanges)
         EXPECT_EQ (repaints.count, ++pictures) << c.what;
 
         const auto synced = picture();
-        storeRaw ("sync", 0.0f);
-        storeRaw ("time", c.beatMs);
+        storeRaw (model::sync.id, 0.0f);
+        storeRaw (model::time.id, c.beatMs);
         EXPECT_TRUE (samePixels (picture(), synced)) << c.what << ": drawn as a free time of one beat";
-        storeRaw ("sync", 3.0f);
+        storeRaw (model::sync.id, quarterNote);
     }
     processor.setPlayHead (nullptr);
 }

@@ -1,6 +1,7 @@
 #include "WidgetGallery.h"
 
 #include "SyntheticMouse.h"
+#include "plugins/delay/DelayModel.h"
 
 namespace kelm::tools
 {
@@ -79,8 +80,9 @@ void WidgetGallery::placeWidgets()
 
 void WidgetGallery::putWidgetsInTheirStates()
 {
-    state.getParameter ("pingpong").setValueNotifyingHost (1.0f);
-    state.getParameter ("sync").setValueNotifyingHost (state.getParameter ("sync").convertTo0to1 (5.0f));
+    delay.pingpong.parameter.setValueNotifyingHost (1.0f);
+    const auto sixteenth = (float) plugins::kelmdelay::model::indexOf (plugins::kelmdelay::model::Sync::sixteenth);
+    delay.sync.parameter.setValueNotifyingHost (delay.sync.parameter.convertTo0to1 (sixteenth));
 
     testing_support::SyntheticMouse (feedbackKnob).enter ({ 48.0f, 60.0f });
 
@@ -110,7 +112,7 @@ void WidgetGallery::putWidgetsInTheirStates()
         meter->timerCallback();
 
     tooltips.toggleInstant();
-    tooltips.requestTooltip (timeKnob, juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"));
+    tooltips.requestTooltip (timeKnob, plugins::kelmdelay::tooltips::time());
 }
 
 void WidgetGallery::paint (juce::Graphics& g)

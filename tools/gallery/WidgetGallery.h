@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ParameterFactory.h"
 #include "gui/Knob.h"
 #include "gui/LevelMeter.h"
 #include "gui/LookAndFeel.h"
@@ -9,6 +10,7 @@
 #include "gui/Toggle.h"
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
+#include "plugins/delay/ParameterTooltips.h"
 #include "plugins/delay/Processor.h"
 
 namespace kelm::tools
@@ -33,31 +35,32 @@ private:
 
     plugins::kelmdelay::Processor processor;
     core::StateManager& state;
+    const plugins::kelmdelay::ParameterHandles& delay { processor.getParameterHandles() };
     const gui::Theme theme;
     gui::LookAndFeel lookAndFeel;
 
     gui::SectionLabel knobsCaption { "knobs", theme };
-    gui::Knob timeKnob { state, "time", "time", theme, false, juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"), gui::Knob::Large };
-    gui::Knob feedbackKnob { state, "feedback", "feedback", theme, false, juce::CharPointer_UTF8 ("Feedback: Rückkopplung 0-95 %"), gui::Knob::Large };
-    gui::Knob toneKnob { state, "tone", "tone", theme, false, juce::CharPointer_UTF8 ("Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz"), gui::Knob::Medium };
-    gui::Knob mixKnob { state, "mix", "mix", theme, true, "Mix: Dry/Wet 0-100 %", gui::Knob::Small };
+    gui::Knob timeKnob { state, delay.time.id(), "time", theme, false, plugins::kelmdelay::tooltips::time(), gui::Knob::Large };
+    gui::Knob feedbackKnob { state, delay.feedback.id(), "feedback", theme, false, plugins::kelmdelay::tooltips::feedback(), gui::Knob::Large };
+    gui::Knob toneKnob { state, delay.tone.id(), "tone", theme, false, plugins::kelmdelay::tooltips::tone(), gui::Knob::Medium };
+    gui::Knob mixKnob { state, delay.mix.id(), "mix", theme, true, plugins::kelmdelay::tooltips::mix(), gui::Knob::Small };
     gui::Knob missingKnob { state, "drive", "drive", theme, false, "", gui::Knob::Large };
 
     gui::SectionLabel controlsCaption { "chips, toggles, selector", theme };
-    gui::ValueChip restingChip { state, "mix", theme, "Mix: Dry/Wet 0-100 %" };
-    gui::ValueChip draggedChip { state, "feedback", theme, "" };
-    gui::ValueChip typedChip { state, "tone", theme, "" };
+    gui::ValueChip restingChip { state, delay.mix.id(), theme, plugins::kelmdelay::tooltips::mix() };
+    gui::ValueChip draggedChip { state, delay.feedback.id(), theme, "" };
+    gui::ValueChip typedChip { state, delay.tone.id(), theme, "" };
     gui::ValueChip missingChip { state, "drive", theme, "" };
-    gui::Toggle pingPongToggle { state, "pingpong", "ping-pong", "Ping-Pong: Echos wechseln zwischen links und rechts" };
+    gui::Toggle pingPongToggle { state, delay.pingpong.id(), "ping-pong", plugins::kelmdelay::tooltips::pingpong() };
     gui::Toggle hoveredToggle { state, "freeze", "freeze", "" };
     gui::Toggle restingToggle { state, "hold", "hold", "" };
-    gui::RoundToggle bypassToggle { state, "bypass", gui::RoundToggle::Power, theme, "bypass: plugin klanglos durchschleifen" };
-    gui::RoundToggle pingPongRoundToggle { state, "pingpong", gui::RoundToggle::Delta, theme, "" };
+    gui::RoundToggle bypassToggle { state, core::ParameterFactory::bypassId, gui::RoundToggle::Power, theme, "bypass: plugin klanglos durchschleifen" };
+    gui::RoundToggle pingPongRoundToggle { state, delay.pingpong.id(), gui::RoundToggle::Delta, theme, "" };
     gui::RoundToggle missingRoundToggle { state, "delta", gui::RoundToggle::Delta, theme, "" };
-    gui::PopupSelector syncSelector { state, "sync", theme, "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)" };
+    gui::PopupSelector syncSelector { state, delay.sync.id(), theme, plugins::kelmdelay::tooltips::sync() };
 
     gui::SectionLabel listCaption { "choice list", theme };
-    gui::PopupSelector openSelector { state, "sync", theme, "" };
+    gui::PopupSelector openSelector { state, delay.sync.id(), theme, "" };
 
     gui::SectionLabel metersCaption { "meters", theme };
     gui::LevelMeter inputMeter { processor.getInputLevels(), theme, 2, "in" };
