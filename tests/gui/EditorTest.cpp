@@ -26,7 +26,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 using kelm::hosting::serveMessages;
 using kelm::hosting::serveMessagesUntil;
 using kelm::plugins::kelmdelay::Editor;

@@ -8,7 +8,7 @@
 namespace
 {
 using kelm::plugins::kelmdelay::TapTimelineView;
-using testing_support::setValue;
+using kelm::test::setValue;
 
 /** Counts the view's repaint requests: JUCE tells a component's cached image about every
     region that becomes invalid. */
@@ -27,7 +27,7 @@ public:
     void releaseResources() override {}
 };
 
-class TapTimelineViewTest : public testing_support::WidgetFixture
+class TapTimelineViewTest : public kelm::test::WidgetFixture
 {
 protected:
     TapTimelineView view { processor, theme };
@@ -149,7 +149,7 @@ TEST_F (TapTimelineViewTest, PictureFollowsTheFourSettingsOnly)
                            Change { "tone", 1000.0f, false },
                            Change { "mix", 80.0f, false } })
     {
-        const auto before = testing_support::valueOf (state.parameters, c.id);
+        const auto before = kelm::test::valueOf (state.parameters, c.id);
         setValue (state.parameters, c.id, c.value);
         EXPECT_EQ (! samePixels (picture(), reference), c.shows) << c.id;
         setValue (state.parameters, c.id, before);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace testing_support
+namespace kelm::test
 {
 /** Widgets bound to the delay's real parameter tree, in the editor's theme, with the
     processor's files kept out of the user's home folder. Parameter values are read and set in
@@ -20,4 +20,4 @@ protected:
     kelm::core::StateManager& state = processor.getStateManager();
     const kelm::gui::Theme theme = kelm::gui::makeTheme (juce::Colour (0xff4a3fc9));
 };
-} // namespace testing_support
+} // namespace kelm::test
