@@ -1,7 +1,7 @@
 #include "EngineHarness.h"
 #include "hosting/MessageLoop.h"
 #include "plugins/delay/ParameterLayout.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/ProcessorWithEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 // and the editor opened and closed while processing.
 namespace
 {
-using kelm::plugins::kelmdelay::Processor;
+using Processor = kelm::plugins::kelmdelay::ProcessorWithEditor;
 using kelm::hosting::serveMessages;
 using kelm::hosting::serveMessagesUntil;
 using kelm::test::EngineHarness;

@@ -32,6 +32,11 @@ Processor::Processor()
 
 Processor::~Processor() = default;
 
+// The editor comes with ProcessorWithEditor, which the editor library holds.
+bool Processor::hasEditor() const { return false; }
+
+juce::AudioProcessorEditor* Processor::createEditor() { return nullptr; }
+
 double Processor::getTailLengthSeconds() const
 {
     const auto settings = getSettingsInForce();

@@ -22,6 +22,7 @@ public:
     static constexpr const char* pluginName = "KelmDelay";
 
     double getTailLengthSeconds() const override;
+    bool hasEditor() const override;
     juce::AudioProcessorEditor* createEditor() override;
 
     /** Levels of each block as it enters, and after the mix before the bypass crossfade. */

@@ -3,7 +3,7 @@
 #include "ParameterValues.h"
 #include "gui/Theme.h"
 #include "hosting/ScopedConfigHome.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/ProcessorWithEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class WidgetFixture : public testing::Test
 {
 protected:
     kelm::hosting::ScopedConfigHome configHome;
-    kelm::plugins::kelmdelay::Processor processor;
+    kelm::plugins::kelmdelay::ProcessorWithEditor processor;
     kelm::core::StateManager& state = processor.getStateManager();
     const kelm::gui::Theme theme = kelm::gui::makeTheme (juce::Colour (0xff4a3fc9));
 };
