@@ -1,5 +1,7 @@
 #include "DiagnosticLogger.h"
 
+#include "ProductInfo.h"
+
 #include <cstdarg>
 
 namespace kelm::core
@@ -71,7 +73,7 @@ void DiagnosticLogger::openLogFile()
         return;
 
     const auto separator = platform::pathSeparator();
-    const auto vendorFolder = appData + separator + "Kelm Audio";
+    const auto vendorFolder = appData + separator + kelm::product::vendor;
     const auto folder = vendorFolder + separator + "diag";
     platform::createFolder (appData);
     platform::createFolder (vendorFolder);

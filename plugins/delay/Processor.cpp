@@ -3,12 +3,13 @@
 #include "FactoryPresets.h"
 #include "NoteLength.h"
 #include "ParameterLayout.h"
+#include "ProductInfo.h"
 
 namespace kelm::plugins::kelmdelay
 {
 namespace
 {
-    kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, "1.0.0", 2, false }; }
+    kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, kelm::product::version, 2, false }; }
 
     // A missing ID binds to this instead, so the audio thread never dereferences null.
     std::atomic<float> unboundValue { 0.0f };

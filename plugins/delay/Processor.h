@@ -2,6 +2,7 @@
 
 #include "BypassMixer.h"
 #include "DelayEngine.h"
+#include "ProductInfo.h"
 #include "core/MeterLevels.h"
 #include "core/ProcessorBase.h"
 
@@ -19,7 +20,7 @@ public:
     ~Processor() override;
 
     /** The name hosts show, which also names the preset and log files. */
-    static constexpr const char* pluginName = "KelmDelay";
+    static constexpr const char* pluginName = kelm::product::name;
 
     double getTailLengthSeconds() const override;
     bool hasEditor() const override;
