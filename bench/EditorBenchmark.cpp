@@ -7,7 +7,7 @@
 #include "hosting/LenientXErrors.h"
 #include "hosting/MessageLoop.h"
 #include "hosting/ScopedConfigHome.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/ProcessorWithEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@
 
 namespace
 {
-using kelm::plugins::kelmdelay::Processor;
+using Processor = kelm::plugins::kelmdelay::ProcessorWithEditor;
 using namespace std::chrono_literals;
 
 constexpr int baseWidth = 640;

@@ -1,5 +1,6 @@
 #include "DiagnosticLog.h"
 
+#include "ProductInfo.h"
 #include "platform/Platform.h"
 
 namespace kelm::core
@@ -81,7 +82,7 @@ void DiagnosticLog::openLogFile()
         return;
 
     const auto separator = platform::pathSeparator();
-    const auto vendorFolder = appData + separator + "Kelm Audio";
+    const auto vendorFolder = appData + separator + kelm::product::vendor;
     const auto diagFolder = vendorFolder + separator + "diag";
     platform::createFolder (appData);
     platform::createFolder (vendorFolder);

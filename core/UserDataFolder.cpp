@@ -1,5 +1,6 @@
 #include "UserDataFolder.h"
 
+#include "ProductInfo.h"
 #include "platform/Platform.h"
 
 namespace kelm::core
@@ -11,6 +12,6 @@ juce::File userDataFolder()
     const auto appData = platform::appDataFolder();
     const auto base = appData.empty() ? juce::File (juce::File::getSeparatorString())
                                       : juce::File (juce::String::fromUTF8 (appData.c_str()));
-    return base.getChildFile ("Kelm Audio");
+    return base.getChildFile (kelm::product::vendor);
 }
 } // namespace kelm::core

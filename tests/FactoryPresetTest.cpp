@@ -9,7 +9,7 @@
 namespace
 {
 using kelm::plugins::kelmdelay::Processor;
-using testing_support::valueOf;
+using kelm::test::valueOf;
 
 struct FactoryRow
 {
@@ -63,7 +63,7 @@ TEST (FactoryPresets, EveryRowLoadsThroughThePresetManager)
     auto& presets = processor.getPresetManager();
     EXPECT_EQ (presets.getFactoryPresetNames().size(), 19);
 
-    testing_support::setValue (tree, "bypass", 1.0f);
+    kelm::test::setValue (tree, "bypass", 1.0f);
     for (const auto& row : expectedTable)
     {
         ASSERT_TRUE (presets.loadPreset (row.name)) << row.name;
@@ -85,11 +85,11 @@ TEST (FactoryPresets, DefaultIsTheParameterDefaults)
 {
     kelm::hosting::ScopedConfigHome configHome;
     Processor fresh;
-    const auto defaults = testing_support::normalisedValues (fresh);
+    const auto defaults = kelm::test::normalisedValues (fresh);
 
     Processor processor;
     ASSERT_TRUE (processor.getPresetManager().loadPreset ("Creative - Runaway 90"));
     ASSERT_TRUE (processor.getPresetManager().loadPreset ("Default"));
-    EXPECT_EQ (testing_support::normalisedValues (processor), defaults);
+    EXPECT_EQ (kelm::test::normalisedValues (processor), defaults);
 }
 } // namespace

@@ -2,7 +2,7 @@
 #include "hosting/MessageLoop.h"
 #include "core/ParameterFactory.h"
 #include "plugins/delay/DelayModel.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/ProcessorWithEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 // and the editor opened and closed while processing.
 namespace
 {
-using kelm::plugins::kelmdelay::Processor;
+using Processor = kelm::plugins::kelmdelay::ProcessorWithEditor;
 using kelm::hosting::serveMessages;
 using kelm::hosting::serveMessagesUntil;
 using kelm::test::EngineHarness;

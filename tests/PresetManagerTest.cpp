@@ -13,8 +13,8 @@ namespace
 {
 using kelm::core::PresetManager;
 using kelm::plugins::kelmdelay::Processor;
-using testing_support::setValue;
-using testing_support::valueOf;
+using kelm::test::setValue;
+using kelm::test::valueOf;
 
 class Presets : public testing::Test
 {
@@ -279,11 +279,11 @@ TEST_F (Presets, UserPresetsSortNaturally)
 
 TEST_F (Presets, LoadedValuesFollowTheCurrentPreset)
 {
-    EXPECT_EQ (presets.getLoadedValues(), testing_support::presetValues (processor));
+    EXPECT_EQ (presets.getLoadedValues(), kelm::test::presetValues (processor));
     EXPECT_EQ (presets.getCurrentPresetName(), "");
 
     ASSERT_TRUE (presets.loadPreset ("Synth - Wide 1/4"));
-    EXPECT_EQ (presets.getLoadedValues(), testing_support::presetValues (processor));
+    EXPECT_EQ (presets.getLoadedValues(), kelm::test::presetValues (processor));
     EXPECT_EQ (presets.getLoadedValues().size(), 6u) << "every parameter but bypass";
 }
 
@@ -333,21 +333,21 @@ TEST_F (Presets, ALoadIsOneUndoStepOfItsOwn)
 {
     auto& undo = processor.getStateManager().undoManager;
     const auto flushToUndoHistory = [this] { tree.copyState(); };
-    testing_support::setValue (tree, "mix", 40.0f);
+    kelm::test::setValue (tree, "mix", 40.0f);
     flushToUndoHistory();
-    const auto beforeLoad = testing_support::presetValues (processor);
+    const auto beforeLoad = kelm::test::presetValues (processor);
 
     ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
-    const auto loaded = testing_support::presetValues (processor);
+    const auto loaded = kelm::test::presetValues (processor);
     // A knob turn right after the load, in its own transaction as a knob opens one.
     undo.beginNewTransaction();
-    testing_support::setValue (tree, "feedback", 30.0f);
+    kelm::test::setValue (tree, "feedback", 30.0f);
     flushToUndoHistory();
 
     ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (testing_support::presetValues (processor), loaded) << "the first undo takes back only the turn";
+    EXPECT_EQ (kelm::test::presetValues (processor), loaded) << "the first undo takes back only the turn";
     ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (testing_support::presetValues (processor), beforeLoad) << "the second takes back the whole load";
+    EXPECT_EQ (kelm::test::presetValues (processor), beforeLoad) << "the second takes back the whole load";
 }
 
 TEST_F (Presets, UnreadableOrHostileFilesNeverCrash)

@@ -18,9 +18,9 @@ namespace
 using kelm::core::PresetManager;
 using kelm::core::ValueTreeReader;
 using kelm::plugins::kelmdelay::Processor;
-using testing_support::normalisedValues;
-using testing_support::setValue;
-using testing_support::valueOf;
+using kelm::test::normalisedValues;
+using kelm::test::setValue;
+using kelm::test::valueOf;
 
 /** Writes value-tree streams by hand, including ones JUCE's writer never produces. */
 struct StreamWriter
@@ -304,7 +304,7 @@ protected:
     void expectOneSaneValuePerParameter (const char* description)
     {
         const auto loaded = presets.getLoadedValues();
-        const auto live = testing_support::presetValues (processor);
+        const auto live = kelm::test::presetValues (processor);
         ASSERT_EQ (loaded.size(), live.size()) << description;
         for (const auto& [id, value] : loaded)
         {
@@ -397,7 +397,7 @@ TEST_F (PresetRecordBadInput, AValueThatIsNoFiniteNumberCountsAsTheLiveOne)
         { "binary", juce::MemoryBlock ("30", 2), std::nullopt },
     };
 
-    auto& mix = testing_support::parameterOf (tree, "mix");
+    auto& mix = kelm::test::parameterOf (tree, "mix");
     for (const auto& c : cases)
     {
         ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
@@ -413,7 +413,7 @@ TEST_F (PresetRecordBadInput, AValueThatIsNoFiniteNumberCountsAsTheLiveOne)
         const auto expected = mix.convertTo0to1 (c.expectedMix.value_or (blockMix));
         EXPECT_FLOAT_EQ (loaded.at ("mix"), expected) << c.description;
         // The record names no other parameter, so each shows as it was restored.
-        EXPECT_FLOAT_EQ (loaded.at ("time"), testing_support::parameterOf (tree, "time").getValue()) << c.description;
+        EXPECT_FLOAT_EQ (loaded.at ("time"), kelm::test::parameterOf (tree, "time").getValue()) << c.description;
         EXPECT_EQ (presets.getCurrentPresetName(), "Recorded") << c.description;
         expectOneSaneValuePerParameter (c.description);
     }

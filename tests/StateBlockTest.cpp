@@ -12,8 +12,8 @@
 namespace
 {
 using kelm::plugins::kelmdelay::Processor;
-using testing_support::setValue;
-using testing_support::valueOf;
+using kelm::test::setValue;
+using kelm::test::valueOf;
 
 struct UnitValue
 {
@@ -93,7 +93,7 @@ TEST (StateBlock, EveryParameterReadsBackExactlyWhatWasStoredWhateverAHostSetBef
             for (const auto& change : changedValues)
                 setValue (state.parameters, change.id, change.value);
         const auto saved = stateOf (processor);
-        const auto expected = testing_support::normalisedValues (processor);
+        const auto expected = kelm::test::normalisedValues (processor);
 
         juce::Random random (changed ? 7 : 8);
         for (int round = 0; round < 20; ++round)
@@ -102,7 +102,7 @@ TEST (StateBlock, EveryParameterReadsBackExactlyWhatWasStoredWhateverAHostSetBef
                 parameter->setValueNotifyingHost (random.nextFloat());
 
             restore (processor, saved);
-            EXPECT_EQ (testing_support::normalisedValues (processor), expected) << "round " << round;
+            EXPECT_EQ (kelm::test::normalisedValues (processor), expected) << "round " << round;
         }
     }
 }
@@ -195,7 +195,7 @@ TEST (StateBlock, AReopenedProjectHasThePresetAndTheValuesItWasLoadedWith)
 
         const auto& presets = reopened.getPresetManager();
         EXPECT_EQ (presets.getCurrentPresetName(), c.name) << c.description;
-        EXPECT_EQ (testing_support::normalisedValues (reopened), testing_support::normalisedValues (original))
+        EXPECT_EQ (kelm::test::normalisedValues (reopened), kelm::test::normalisedValues (original))
             << c.description;
         const auto expected = original.getPresetManager().getLoadedValues();
         const auto loaded = presets.getLoadedValues();
@@ -417,7 +417,7 @@ TEST (StateBlock, OlderVersionsAreMigratedBeforeTheyApply)
         tree.appendChild (juce::ValueTree ("PARAM", { { "id", "level" }, { "value", 7.0 } }), nullptr);
 
         MigratingProcessor processor;
-        testing_support::setValue (processor.state.parameters, "gain", 4.0f);
+        kelm::test::setValue (processor.state.parameters, "gain", 4.0f);
         restore (processor, blockOf (tree));
 
         EXPECT_EQ (processor.state.migratedFrom, c.expectedMigration) << c.storedVersion.value_or (-1);

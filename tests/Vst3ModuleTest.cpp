@@ -1,3 +1,4 @@
+#include "ProductInfo.h"
 #include "RawVst3Instance.h"
 #include "hosting/HostedPlugin.h"
 #include "hosting/PluginModule.h"
@@ -100,7 +101,7 @@ TEST (Vst3Module, EveryClassCarriesTheSameDescriptionInAllThreeForms)
         EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ (info2.classFlags, 0u);
         EXPECT_STREQ (info2.vendor, "Kelm Audio");
-        EXPECT_STREQ (info2.version, "1.0.0");
+        EXPECT_STREQ (info2.version, kelm::product::version) << "the version in VERSION";
         EXPECT_STREQ (info2.sdkVersion, kVstVersionString);
 
         EXPECT_TRUE (FUnknownPrivate::iidEqual (info.cid, info2.cid) && FUnknownPrivate::iidEqual (info.cid, infoW.cid));

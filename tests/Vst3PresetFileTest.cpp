@@ -70,7 +70,7 @@ TEST (Vst3PresetFiles, EachGivesExactlyItsPresetsValues)
         // A preset file is a whole state, so bypass returns to off with it.
         kelm::plugins::kelmdelay::Processor fresh;
         ASSERT_TRUE (fresh.getPresetManager().loadPreset (preset.name));
-        const auto expected = testing_support::normalisedValues (fresh);
+        const auto expected = kelm::test::normalisedValues (fresh);
         // JUCE's hosting keeps its own copy of the values and does not read them back after a
         // preset file, as other hosts do; what the plug-in now holds comes back with its state.
         HostedPlugin reopened (bundle);

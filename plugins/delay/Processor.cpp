@@ -4,12 +4,13 @@
 #include "FactoryPresets.h"
 #include "NoteLength.h"
 #include "ParameterLayout.h"
+#include "ProductInfo.h"
 
 namespace kelm::plugins::kelmdelay
 {
 namespace
 {
-    kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, "1.0.0", 2, false }; }
+    kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, kelm::product::version, 2, false }; }
 } // namespace
 
 Processor::Processor()
@@ -19,6 +20,11 @@ Processor::Processor()
 }
 
 Processor::~Processor() = default;
+
+// The editor comes with ProcessorWithEditor, which the editor library holds.
+bool Processor::hasEditor() const { return false; }
+
+juce::AudioProcessorEditor* Processor::createEditor() { return nullptr; }
 
 double Processor::getTailLengthSeconds() const
 {

@@ -3,6 +3,7 @@
 #include "BypassMixer.h"
 #include "DelayEngine.h"
 #include "ParameterHandles.h"
+#include "ProductInfo.h"
 #include "core/MeterLevels.h"
 #include "core/ProcessorBase.h"
 
@@ -20,9 +21,10 @@ public:
     ~Processor() override;
 
     /** The name hosts show, which also names the preset and log files. */
-    static constexpr const char* pluginName = "KelmDelay";
+    static constexpr const char* pluginName = kelm::product::name;
 
     double getTailLengthSeconds() const override;
+    bool hasEditor() const override;
     juce::AudioProcessorEditor* createEditor() override;
 
     /** Levels of each block as it enters, and after the mix before the bypass crossfade. */

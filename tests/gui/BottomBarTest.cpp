@@ -9,7 +9,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 
 /** The bar at the delay editor's width. */
 class BottomBarTest : public WidgetFixture

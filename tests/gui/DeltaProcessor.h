@@ -2,7 +2,7 @@
 
 #include "core/ProcessorBase.h"
 
-namespace testing_support
+namespace kelm::test
 {
 /** A plug-in of the family that, unlike the delay, has a "delta" switch. */
 class DeltaProcessor : public kelm::core::ProcessorBase
@@ -26,4 +26,4 @@ private:
     void prepareDsp (double, int) override {}
     void processDsp (juce::AudioBuffer<float>&) override {}
 };
-} // namespace testing_support
+} // namespace kelm::test

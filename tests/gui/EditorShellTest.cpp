@@ -13,7 +13,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 using kelm::hosting::serveMessages;
 using kelm::hosting::serveMessagesUntil;
 
@@ -311,7 +311,7 @@ protected:
     HeaderBar& header = childOf<HeaderBar> (*editor);
     PresetPanel& panel = childOf<PresetPanel> (*editor);
     TooltipLayer& tooltips = childOf<TooltipLayer> (*editor);
-    testing_support::WindowMouse mouse { *editor };
+    kelm::test::WindowMouse mouse { *editor };
 };
 
 TEST_F (EditorShellInWindowTest, ThePresetPanelClosesOnAClickOutsideItAndTheHeader)

@@ -26,7 +26,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 using kelm::hosting::serveMessages;
 using kelm::hosting::serveMessagesUntil;
 using kelm::plugins::kelmdelay::Editor;
@@ -370,7 +370,7 @@ TEST (EditorWatchdog, SeesTheMessageThreadHeldWhileTheEditorIsOpen)
         return reports;
     };
 
-    kelm::plugins::kelmdelay::Processor processor;
+    kelm::plugins::kelmdelay::ProcessorWithEditor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     serveMessages (3s);
     EXPECT_EQ (freezeReports(), 0) << "the editor's heartbeat shows a served message thread";

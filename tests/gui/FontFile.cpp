@@ -3,7 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-namespace testing_support
+namespace kelm::test
 {
 struct FontFile::FreeTypeFace
 {
@@ -49,4 +49,4 @@ bool FontFile::hasGlyphFor (juce::juce_wchar character) const
 {
     return isValid() && FT_Get_Char_Index (face->face, (FT_ULong) character) != 0;
 }
-} // namespace testing_support
+} // namespace kelm::test

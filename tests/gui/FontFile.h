@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace testing_support
+namespace kelm::test
 {
 /** A TrueType file as FreeType reads it. JUCE would quietly draw a character that the file
     lacks from another face, so what the file itself holds is asked of FreeType directly. */
@@ -25,4 +25,4 @@ private:
     juce::MemoryBlock bytes;
     std::unique_ptr<FreeTypeFace> face;
 };
-} // namespace testing_support
+} // namespace kelm::test

@@ -1,6 +1,6 @@
 #include "GlyphRecorder.h"
 
-namespace testing_support
+namespace kelm::test
 {
 GlyphRecorder::GlyphRecorder (const juce::Image& target)
     : juce::LowLevelGraphicsSoftwareRenderer (target)
@@ -13,4 +13,4 @@ void GlyphRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& tra
     drawn.push_back ({ getFont().getTypefacePtr(), (juce::juce_wchar) glyphNumber });
     juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
 }
-} // namespace testing_support
+} // namespace kelm::test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace testing_support
+namespace kelm::test
 {
 /** A software renderer that also notes every glyph it draws and the typeface it draws it in. */
 class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
@@ -25,4 +25,4 @@ public:
 private:
     std::vector<DrawnGlyph> drawn;
 };
-} // namespace testing_support
+} // namespace kelm::test

@@ -10,7 +10,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 using kelm::plugins::kelmdelay::Processor;
 
 juce::Button& presetButtonOf (HeaderBar& header) { return *dynamic_cast<juce::Button*> (header.getChildComponent (2)); }

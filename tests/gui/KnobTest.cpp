@@ -9,9 +9,9 @@
 namespace
 {
 using kelm::gui::Knob;
-using testing_support::setValue;
-using testing_support::SyntheticMouse;
-using testing_support::valueOf;
+using kelm::test::setValue;
+using kelm::test::SyntheticMouse;
+using kelm::test::valueOf;
 
 /** A software renderer that keeps every image drawn through it, so a test can tell which
     image a paint drew: juce::Image compares equal only to a handle on the same pixels. */
@@ -50,7 +50,7 @@ int opaqueRun (const juce::Image& image, int x, int y, int dx, int dy)
     return count;
 }
 
-class KnobTest : public testing_support::WidgetFixture
+class KnobTest : public kelm::test::WidgetFixture
 {
 protected:
     const std::shared_ptr<juce::SharedResourcePointer<kelm::gui::TypefaceCache>> typefaces = kelm::gui::acquireTypefaces();

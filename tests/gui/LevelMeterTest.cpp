@@ -176,7 +176,7 @@ TEST_F (LevelMeterTest, ClipLampLatchesUntilClickedAndTheClickClearsBothHolds)
         tickAfter (33);
     EXPECT_EQ (pixelAt (18, 3), theme.meterClip) << "still lit two seconds later";
 
-    testing_support::SyntheticMouse mouse (meter);
+    kelm::test::SyntheticMouse mouse (meter);
     mouse.click ({ 18, 100 });
     EXPECT_EQ (pixelAt (18, 3), lampDim);
     EXPECT_FALSE (levels.clip.load());

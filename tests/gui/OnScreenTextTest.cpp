@@ -20,7 +20,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 
 /** The texts a component and everything inside it show or give a screen reader. */
 void collectTexts (juce::Component& component, juce::StringArray& texts)

@@ -13,7 +13,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 using kelm::hosting::serveMessages;
 
 /** The editor's root component as the selector looks for it: marked with "kelmRoot". */

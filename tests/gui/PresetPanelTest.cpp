@@ -9,7 +9,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 
 template <typename ComponentType>
 ComponentType& childOf (juce::Component& parent, const juce::String& title)

@@ -13,7 +13,7 @@
 namespace
 {
 using namespace kelm::gui;
-using namespace testing_support;
+using namespace kelm::test;
 
 class ShadowBackdropTest : public WidgetFixture
 {

@@ -9,7 +9,7 @@
 namespace
 {
 using kelm::plugins::kelmdelay::TapTimelineView;
-using testing_support::setValue;
+using kelm::test::setValue;
 namespace model = kelm::plugins::kelmdelay::model;
 
 const auto halfNote = (float) model::indexOf (model::Sync::half);
@@ -32,7 +32,7 @@ public:
     void releaseResources() override {}
 };
 
-class TapTimelineViewTest : public testing_support::WidgetFixture
+class TapTimelineViewTest : public kelm::test::WidgetFixture
 {
 protected:
     TapTimelineView view { processor, theme };
@@ -154,7 +154,7 @@ TEST_F (TapTimelineViewTest, PictureFollowsTheFourSettingsOnly)
                            Change { model::tone.id, 1000.0f, false },
                            Change { model::mix.id, 80.0f, false } })
     {
-        const auto before = testing_support::valueOf (state.parameters, c.id);
+        const auto before = kelm::test::valueOf (state.parameters, c.id);
         setValue (state.parameters, c.id, c.value);
         EXPECT_EQ (! samePixels (picture(), reference), c.shows) << c.id;
         setValue (state.parameters, c.id, before);

@@ -85,7 +85,7 @@ TEST (Typography, EveryEmbeddedFaceHasTheGermanLetters)
         if (! juce::String (resource.fileName).endsWithIgnoreCase (".ttf"))
             continue;
         ++faces;
-        const testing_support::FontFile face (resource.data, (size_t) resource.size);
+        const kelm::test::FontFile face (resource.data, (size_t) resource.size);
         ASSERT_TRUE (face.isValid()) << resource.fileName;
         for (const auto letter : letters)
             EXPECT_TRUE (face.hasGlyphFor (letter)) << juce::String::charToString (letter) << " in " << resource.fileName;

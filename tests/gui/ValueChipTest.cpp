@@ -11,11 +11,11 @@ namespace
 using kelm::gui::ValueChip;
 using kelm::hosting::serveMessages;
 using namespace std::chrono_literals;
-using testing_support::setValue;
-using testing_support::SyntheticMouse;
-using testing_support::valueOf;
+using kelm::test::setValue;
+using kelm::test::SyntheticMouse;
+using kelm::test::valueOf;
 
-class ValueChipTest : public testing_support::WidgetFixture
+class ValueChipTest : public kelm::test::WidgetFixture
 {
 protected:
     const std::shared_ptr<juce::SharedResourcePointer<kelm::gui::TypefaceCache>> typefaces = kelm::gui::acquireTypefaces();
@@ -244,7 +244,7 @@ protected:
     kelm::gui::LookAndFeel lookAndFeel { theme };
     juce::Component window;
     std::unique_ptr<ValueChip> chip = chipFor ("mix");
-    testing_support::WindowMouse mouse { window };
+    kelm::test::WindowMouse mouse { window };
     juce::Point<float> centre;
 };
 

@@ -84,25 +84,25 @@ void WidgetGallery::putWidgetsInTheirStates()
     const auto sixteenth = (float) plugins::kelmdelay::model::indexOf (plugins::kelmdelay::model::Sync::sixteenth);
     delay.sync.parameter.setValueNotifyingHost (delay.sync.parameter.convertTo0to1 (sixteenth));
 
-    testing_support::SyntheticMouse (feedbackKnob).enter ({ 48.0f, 60.0f });
+    kelm::test::SyntheticMouse (feedbackKnob).enter ({ 48.0f, 60.0f });
 
     // A drag that is still held: the knob's own slider takes the mouse.
     if (auto* toneSlider = toneKnob.getChildComponent (0))
     {
-        testing_support::SyntheticMouse drag (*toneSlider);
+        kelm::test::SyntheticMouse drag (*toneSlider);
         drag.press ({ 48.0f, 50.0f });
         drag.dragTo ({ 48.0f, 20.0f });
     }
 
-    testing_support::SyntheticMouse chipDrag (draggedChip);
+    kelm::test::SyntheticMouse chipDrag (draggedChip);
     chipDrag.press ({ 32.0f, 10.0f });
     chipDrag.dragTo ({ 32.0f, -20.0f });
 
-    testing_support::SyntheticMouse (typedChip).click ({ 32.0f, 10.0f });
+    kelm::test::SyntheticMouse (typedChip).click ({ 32.0f, 10.0f });
 
     hoveredToggle.setState (juce::Button::buttonOver);
 
-    testing_support::SyntheticMouse (openSelector).click ({ 48.0f, 12.0f });
+    kelm::test::SyntheticMouse (openSelector).click ({ 48.0f, 12.0f });
 
     feed (processor.getInputLevels(), 0.5f, 0.2f);
     feed (processor.getOutputLevels(), 1.2f, 0.6f);

@@ -10,7 +10,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#if ! JUCE_WINDOWS
+#ifndef _WIN32
  #include "hosting/ScopedConfigHome.h"
 #endif
 
@@ -66,7 +66,7 @@ int SnapshotCommand::run (const juce::StringArray& arguments)
     // Presets are read from the user's folder above; the editor then opens at its own base size
     // and does not remember the snapshot's window as the size the user last chose. The Windows
     // shell's folder cannot be moved for one process, so there the user's own size applies.
-#if ! JUCE_WINDOWS
+#ifndef _WIN32
     const ScopedConfigHome privateSettings;
 #endif
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.getInstance().createEditorIfNeeded());

@@ -17,7 +17,7 @@ EngineHarness::EngineHarness (ParameterValues parameters, double rate, int block
 
 void EngineHarness::set (const char* id, float value)
 {
-    testing_support::setValue (processor.getStateManager().parameters, id, value);
+    kelm::test::setValue (processor.getStateManager().parameters, id, value);
 }
 
 void EngineHarness::prepare (double rate, int blockSize)

@@ -2,7 +2,7 @@
 
 #include "hosting/MessageLoop.h"
 
-namespace testing_support
+namespace kelm::test
 {
 namespace
 {
@@ -49,4 +49,4 @@ juce::Point<float> WindowMouse::centreOf (const juce::Component& component) cons
 {
     return window.getLocalPoint (&component, component.getLocalBounds().toFloat().getCentre());
 }
-} // namespace testing_support
+} // namespace kelm::test

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace testing_support
+namespace kelm::test
 {
 /** Sends one press at a time to a component's mouse callbacks, with the positions, click
     counts and drag flags that JUCE would give them, so widgets are driven as a user drives
@@ -37,4 +37,4 @@ private:
     int clickCount = 1;
     bool dragged = false;
 };
-} // namespace testing_support
+} // namespace kelm::test

@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace testing_support
+namespace kelm::test
 {
 /** Depth first, parents before their children: the first component of the type that matches. */
 template <typename Type>
@@ -42,4 +42,4 @@ std::vector<Type*> childrenOf (juce::Component& parent)
             found.push_back (typed);
     return found;
 }
-} // namespace testing_support
+} // namespace kelm::test

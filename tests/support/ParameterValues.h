@@ -5,7 +5,7 @@
 #include <map>
 
 // Reading and setting parameters in their own units (ms, %, Hz, index, 0/1) in tests.
-namespace testing_support
+namespace kelm::test
 {
 inline juce::RangedAudioParameter& parameterOf (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
@@ -43,4 +43,4 @@ inline std::map<juce::String, float> presetValues (juce::AudioProcessor& process
     values.erase ("bypass");
     return values;
 }
-} // namespace testing_support
+} // namespace kelm::test

@@ -5,7 +5,7 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
 
-#if ! JUCE_WINDOWS
+#ifndef _WIN32
  #include <sys/utsname.h>
 #endif
 
@@ -17,7 +17,7 @@ namespace
     using ModuleExitFunction = bool (*)();
     using GetFactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*) ();
 
-#if JUCE_WINDOWS
+#ifdef _WIN32
     // A Windows host calls InitDll, when the module has one, after loading it, and ExitDll
     // before unloading it.
     bool enterModule (juce::DynamicLibrary& library)
@@ -60,7 +60,7 @@ juce::String FactoryClass::classIdHex() const
 juce::File PluginModule::libraryInBundle (const juce::File& bundle)
 {
     // The VST3 bundle layout: one folder per architecture and system inside Contents.
-#if JUCE_WINDOWS
+#ifdef _WIN32
     return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
 #else
     utsname machine {};

@@ -1,6 +1,6 @@
 #include "SyntheticMouse.h"
 
-namespace testing_support
+namespace kelm::test
 {
 SyntheticMouse::SyntheticMouse (juce::Component& targetToDrive)
     : target (targetToDrive)
@@ -67,4 +67,4 @@ void SyntheticMouse::doubleClick (juce::Point<float> at)
     release (at);
     target.mouseDoubleClick (eventAt (at, {}, false));
 }
-} // namespace testing_support
+} // namespace kelm::test

@@ -36,7 +36,7 @@ HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blo
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
     // JUCE 7's VST3 hosting on Windows loads a bundle only by the library inside it.
-#if JUCE_WINDOWS
+#ifdef _WIN32
     format.findAllTypesForFile (descriptions, PluginModule::libraryInBundle (bundle).getFullPathName());
 #else
     format.findAllTypesForFile (descriptions, bundle.getFullPathName());

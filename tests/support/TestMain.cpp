@@ -1,7 +1,7 @@
 #include <juce_events/juce_events.h>
 
 // X servers without a window manager report harmless errors that would end the process.
-#if JUCE_LINUX
+#ifdef __linux__
  #include "hosting/LenientXErrors.h"
 #endif
 
@@ -12,7 +12,7 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     const juce::ScopedJuceInitialiser_GUI juce;
-#if JUCE_LINUX
+#ifdef __linux__
     kelm::hosting::installLenientXErrorHandler();
 #endif
     return RUN_ALL_TESTS();

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace testing_support
+namespace kelm::test
 {
 /** Sends the mouse to a window on the desktop through its peer, as the windowing system does,
     so that JUCE itself decides which component an event reaches: mouse listeners, modal
@@ -25,4 +25,4 @@ private:
 
     juce::Component& window;
 };
-} // namespace testing_support
+} // namespace kelm::test

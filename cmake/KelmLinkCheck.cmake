@@ -1,0 +1,47 @@
+# Fails the configuration when a target reaches a forbidden library through its link
+# dependencies, so the engine side cannot pick up the editor and the GUI toolkit again.
+
+function(_kelm_collect_links target out_var)
+    set(seen "")
+    set(pending "${target}")
+    while(pending)
+        list(POP_FRONT pending current)
+        if(current IN_LIST seen OR NOT TARGET "${current}")
+            continue()
+        endif()
+        list(APPEND seen "${current}")
+        set(links "")
+        foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+            get_target_property(values "${current}" ${property})
+            if(values)
+                list(APPEND links ${values})
+            endif()
+        endforeach()
+        foreach(link IN LISTS links)
+            # A static library's private dependencies come wrapped as $<LINK_ONLY:name>.
+            string(REGEX REPLACE "^\\$<LINK_ONLY:([^>]+)>$" "\\1" link "${link}")
+            if(NOT link MATCHES "\\$<")
+                list(APPEND pending "${link}")
+            endif()
+        endforeach()
+    endwhile()
+    set(${out_var} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# kelm_check_links_without(FORBIDDEN library... TARGETS target...): targets not defined in this
+# configuration (the fuzzers outside a fuzz build, say) are skipped.
+function(kelm_check_links_without)
+    cmake_parse_arguments(PARSE_ARGV 0 check "" "" "FORBIDDEN;TARGETS")
+    foreach(target IN LISTS check_TARGETS)
+        if(NOT TARGET "${target}")
+            continue()
+        endif()
+        _kelm_collect_links("${target}" reached)
+        foreach(forbidden IN LISTS check_FORBIDDEN)
+            if(forbidden IN_LIST reached)
+                message(FATAL_ERROR "${target} links ${forbidden}; only the plug-in, the editor tests "
+                                    "and the tools that show the editor may link the GUI toolkit")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
