@@ -135,9 +135,7 @@ TEST_F (KnobTest, ADragOpensOneUndoTransactionAndUndoRestoresTheValue)
     EXPECT_NEAR (valueOf (state.parameters, "feedback"), afterFirst, 0.051f);
     EXPECT_EQ (state.undoManager.getUndoDescriptions().size(), transactionsBefore + 1);
 
-    mouse.press ({ 48.0f, 50.0f });
-    mouse.dragTo ({ 48.0f, 33.0f });
-    mouse.release ({ 48.0f, 33.0f });
+    mouse.drag ({ 48.0f, 50.0f }, { 48.0f, 33.0f });
     state.parameters.copyState();
     EXPECT_NEAR (valueOf (state.parameters, "feedback"), afterFirst + 0.1f * 95.0f, 0.051f);
     EXPECT_EQ (state.undoManager.getUndoDescriptions().size(), transactionsBefore + 2) << "one per drag";
@@ -154,9 +152,7 @@ TEST_F (KnobTest, ShiftDragsInVelocityMode)
 {
     auto knob = knobFor ("feedback");
     SyntheticMouse mouse (sliderOf (*knob));
-    mouse.press ({ 48.0f, 50.0f }, juce::ModifierKeys::shiftModifier);
-    mouse.dragTo ({ 48.0f, -35.0f });
-    mouse.release ({ 48.0f, -35.0f });
+    mouse.drag ({ 48.0f, 50.0f }, { 48.0f, -35.0f }, juce::ModifierKeys::shiftModifier);
 
     const auto change = valueOf (state.parameters, "feedback") - feedbackDefault;
     EXPECT_GT (change, 0.0f);

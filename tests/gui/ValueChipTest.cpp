@@ -70,17 +70,13 @@ TEST_F (ValueChipTest, ADragOf220PixelsCoversTheRangeAnd900WithShift)
     {
         setValue (state.parameters, "mix", 0.0f);
         SyntheticMouse mouse (*chip);
-        mouse.press ({ 32.0f, 10.0f }, c.held);
-        mouse.dragTo ({ 32.0f, 10.0f - c.upwards });
-        mouse.release ({ 32.0f, 10.0f - c.upwards });
+        mouse.drag ({ 32.0f, 10.0f }, { 32.0f, 10.0f - c.upwards }, c.held);
         EXPECT_NEAR (valueOf (state.parameters, "mix"), c.expected, 0.051f) << c.what;
         EXPECT_EQ (editorOf (*chip), nullptr) << c.what << ": a drag opens no text field";
     }
 
     SyntheticMouse mouse (*chip);
-    mouse.press ({ 32.0f, 10.0f });
-    mouse.dragTo ({ 32.0f, 10.0f + 300.0f });
-    mouse.release ({ 32.0f, 10.0f + 300.0f });
+    mouse.drag ({ 32.0f, 10.0f }, { 32.0f, 10.0f + 300.0f });
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), 0.0f) << "dragging down lowers, clamped at the minimum";
 }
 
@@ -88,9 +84,7 @@ TEST_F (ValueChipTest, AMoveOfThreePixelsIsStillAClick)
 {
     auto chip = chipFor ("mix");
     SyntheticMouse mouse (*chip);
-    mouse.press ({ 30.0f, 10.0f });
-    mouse.dragTo ({ 30.0f, 7.0f });
-    mouse.release ({ 30.0f, 7.0f });
+    mouse.drag ({ 30.0f, 10.0f }, { 30.0f, 7.0f });
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault);
     EXPECT_NE (editorOf (*chip), nullptr) << "released inside: the text field opens";
 }
@@ -99,9 +93,7 @@ TEST_F (ValueChipTest, AClickReleasedOutsideOpensNothing)
 {
     auto chip = chipFor ("mix");
     SyntheticMouse mouse (*chip);
-    mouse.press ({ 62.0f, 10.0f });
-    mouse.dragTo ({ 65.0f, 10.0f });
-    mouse.release ({ 65.0f, 10.0f });
+    mouse.drag ({ 62.0f, 10.0f }, { 65.0f, 10.0f });
     EXPECT_EQ (editorOf (*chip), nullptr);
     EXPECT_FLOAT_EQ (valueOf (state.parameters, "mix"), mixDefault);
 }
@@ -297,9 +289,7 @@ TEST_F (ValueChipTest, AMissingParameterGivesADisabledPillWithoutText)
             ASSERT_EQ (image.getPixelAt (x, y), theme.controlFill) << "only the pill's face at " << x << ", " << y;
 
     SyntheticMouse mouse (*chip);
-    mouse.press ({ 32.0f, 10.0f });
-    mouse.dragTo ({ 32.0f, -200.0f });
-    mouse.release ({ 32.0f, -200.0f });
+    mouse.drag ({ 32.0f, 10.0f }, { 32.0f, -200.0f });
     mouse.click ({ 32.0f, 10.0f });
     EXPECT_EQ (editorOf (*chip), nullptr);
 }

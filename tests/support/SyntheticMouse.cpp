@@ -60,6 +60,13 @@ void SyntheticMouse::click (juce::Point<float> at, juce::ModifierKeys held)
     release (at);
 }
 
+void SyntheticMouse::drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys held)
+{
+    press (from, held);
+    dragTo (to);
+    release (to);
+}
+
 void SyntheticMouse::doubleClick (juce::Point<float> at)
 {
     click (at);

@@ -27,6 +27,9 @@ public:
     /** A press and release at one point. */
     void click (juce::Point<float> at, juce::ModifierKeys held = {});
 
+    /** A press, one move and the release where the move ended. */
+    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys held = {});
+
 private:
     juce::MouseEvent eventAt (juce::Point<float> at, juce::ModifierKeys mods, bool dragged) const;
 
