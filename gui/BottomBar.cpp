@@ -1,6 +1,7 @@
 #include "BottomBar.h"
 
 #include "kelm_Typography.h"
+#include "core/ParameterFactory.h"
 
 #include <cmath>
 
@@ -27,8 +28,8 @@ BottomBar::BottomBar (kelm::core::ProcessorBase& processorToShow, const Theme& t
     : processor (processorToShow), theme (themeToUse)
 {
     auto& state = processor.getStateManager();
-    bypassToggle = std::make_unique<RoundToggle> (state, "bypass", RoundToggle::Power, theme,
-                                                  "bypass: plugin klanglos durchschleifen");
+    bypassToggle = std::make_unique<RoundToggle> (state, core::ParameterFactory::bypassId, RoundToggle::Power,
+                                                  theme, "bypass: plugin klanglos durchschleifen");
     addAndMakeVisible (*bypassToggle);
 
     if (state.parameters.getParameter ("delta") != nullptr)
