@@ -22,6 +22,30 @@
 #     themselves, and every other restart goes through the message queue. (A restart queued on
 #     the plug-in's own message thread would reach the host from a foreign thread, which JUCE's
 #     hosting does not survive when the instance is deleted right after a state load.)
+#
+# kelm_use_patched_lv2_client(<plug-in target>): the LV2 client compiles from the copy. Its
+# Turtle, written by juce_lv2_helper at build time, is mended so that lv2_validate passes and
+# hosts read the parameters right; two mends are at run time:
+#   - Parameters: toggles are declared with an atom:Bool range and enumerations with atom:Int and
+#     a scale point per choice in the parameter's own values (JUCE wrote 0 to 1 fractions there,
+#     which a host sends back as choice 0). lv2:portProperty is for ports only, so parameters do
+#     not carry it. Each parameter names its unit, and the client sends a changed value with the
+#     type its range declares.
+#   - Presets: the factory presets, each with the state block the plug-in stores, instead of one
+#     preset per program (there is one unnamed program, which named a state property that the
+#     Turtle never defined).
+#   - The plug-in is a delay and a doap:Project (the maintainer and release need one); an empty
+#     vendor e-mail is left out instead of written as <>, which named the Turtle file itself.
+#   - The UI lists as extension data and features only what the UI ontology calls such.
+#   - Activation: the client prepared the processor once, at instantiation, and did nothing on
+#     activate(). A host restores a session's state in between, so every session started with a
+#     glide from the default values to the saved ones, and a re-activated instance played the
+#     echoes of before. activate() now prepares the processor again, which starts it at the
+#     values it holds with cleared delay lines; deactivate() releases it.
+#   - Bypass: JUCE pushed the host's lv2:enabled port into the bypass parameter on every run(),
+#     which undid the editor's bypass switch, automation and a restored state within one block,
+#     and notified the parameter's listeners from the audio thread each time. It now follows the
+#     port when the host flips it.
 
 set(KELM_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 
@@ -162,6 +186,207 @@ function(_kelm_patch_vst3_wrapper)
         "        // Answered kResultOk, the host reads the values back itself once this returns.\n        return kResultOk;")
 endfunction()
 
+function(_kelm_patch_lv2_client)
+    set(client "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+    # The file has Windows line ends; the mends are written with plain ones.
+    set(file "${KELM_PATCHED_JUCE_DIR}/${client}")
+    file(READ "${file}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    file(WRITE "${file}" "${text}")
+
+    _kelm_patch_juce_file("${client}"
+        "#include \"JuceLV2Defines.h\"\n"
+        "#include \"JuceLV2Defines.h\"\n#include \"plugins/delay/lv2/Lv2Description.h\"\n")
+    _kelm_patch_juce_file("${client}" "constexpr auto uriSeparator = \":\";\n" [==[constexpr auto uriSeparator = ":";
+
+// A parameter's values cross the atom port with the type its description declares.
+static bool isLv2Toggle (const AudioProcessorParameter& param)
+{
+    return param.isBoolean();
+}
+
+static bool isLv2Enumeration (const AudioProcessorParameter& param)
+{
+    const auto numSteps = param.getNumSteps();
+    return ! param.isBoolean() && param.isDiscrete() && 2 <= numSteps && numSteps < 1000;
+}
+]==])
+
+    _kelm_patch_juce_file("${client}" "    void activate() {}\n" [==[    void activate()
+    {
+        processor->prepareToPlay (processor->getSampleRate(), processor->getBlockSize());
+    }
+]==])
+    _kelm_patch_juce_file("${client}" "    void deactivate() {}\n" [==[    void deactivate()
+    {
+        processor->releaseResources();
+    }
+]==])
+    _kelm_patch_juce_file("${client}" "    std::atomic<bool> shouldSendStateChange { false };\n" [==[    std::atomic<bool> shouldSendStateChange { false };
+    // The host's enable switch as last seen; the bypass parameter follows it when it flips.
+    bool hostEnabled = true;
+]==])
+    _kelm_patch_juce_file("${client}" [==[
+                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);
+                    processor->processBlock (audio, midi);
+]==] [==[
+                    if (isEnabled != hostEnabled)
+                    {
+                        hostEnabled = isEnabled;
+                        param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);
+                    }
+
+                    processor->processBlock (audio, midi);
+]==])
+    _kelm_patch_juce_file("${client}" [==[
+                lv2_atom_forge_float (forge, [&]
+                {
+                    if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
+                        return rangedParam->convertFrom0to1 (rangedParam->getValue());
+
+                    return param.getValue();
+                }());
+]==] [==[
+                const auto value = [&]
+                {
+                    if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
+                        return rangedParam->convertFrom0to1 (rangedParam->getValue());
+
+                    return param.getValue();
+                }();
+
+                if (isLv2Toggle (param))
+                    lv2_atom_forge_bool (forge, value >= 0.5f);
+                else if (isLv2Enumeration (param))
+                    lv2_atom_forge_int (forge, (int32_t) std::lround (value));
+                else
+                    lv2_atom_forge_float (forge, value);
+]==])
+
+    # The manifest lists the factory presets.
+    _kelm_patch_juce_file("${client}" [==[
+        for (auto i = 0, end = proc.getNumPrograms(); i < end; ++i)
+        {
+            os << "<" << getPresetUri (i) << ">\n"
+                  "\ta pset:Preset ;\n"
+                  "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
+                  "\trdfs:label \"" << proc.getProgramName (i) << "\" ;\n"
+                  "\tstate:state [ <" << JucePluginLV2UriProgram << "> \"" << i << "\"^^xsd:int ; ] .\n"
+                  "\n";
+        }
+
+        return Result::ok();
+]==] [==[
+        return kelm::plugins::kelmdelay::Lv2Description::writePresets (proc, os, libraryPath.getSiblingFile ("presets.ttl"),
+                                                                       JucePlugin_LV2URI, JucePluginLV2UriState);
+]==])
+
+    _kelm_patch_juce_file("${client}" [==[
+            os << "\trdfs:range atom:Float ;\n";
+
+            if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
+            {
+                os << "\tlv2:default " << rangedParam->convertFrom0to1 (rangedParam->getDefaultValue()) << " ;\n"
+                      "\tlv2:minimum " << rangedParam->getNormalisableRange().start << " ;\n"
+                      "\tlv2:maximum " << rangedParam->getNormalisableRange().end;
+            }
+            else
+            {
+                os << "\tlv2:default " << param.getDefaultValue() << " ;\n"
+                      "\tlv2:minimum 0.0 ;\n"
+                      "\tlv2:maximum 1.0";
+            }
+
+            // Avoid writing out loads of scale points for parameters with lots of steps
+            constexpr auto stepLimit = 1000;
+            const auto numSteps = param.getNumSteps();
+
+            if (param.isDiscrete() && 2 <= numSteps && numSteps < stepLimit)
+            {
+                os << "\t ;\n"
+                      "\tlv2:portProperty lv2:enumeration " << (param.isBoolean() ? ", lv2:toggled " : "") << ";\n"
+                      "\tlv2:scalePoint ";
+
+                const auto maxIndex = numSteps - 1;
+
+                for (int i = 0; i < numSteps; ++i)
+                {
+                    const auto value = (float) i / (float) maxIndex;
+                    const auto text = param.getText (value, 1024);
+
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << text << "\" ;\n"
+                          "\t\trdf:value " << value << " ;\n"
+                          "\t]";
+                }
+            }
+]==] [==[
+            const auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param);
+            const auto toOwnUnits = [rangedParam] (float normalised)
+            {
+                return rangedParam != nullptr ? rangedParam->convertFrom0to1 (normalised) : normalised;
+            };
+
+            os << "\trdfs:range " << (isLv2Toggle (param) ? "atom:Bool" : isLv2Enumeration (param) ? "atom:Int" : "atom:Float") << " ;\n"
+                  "\tlv2:default " << toOwnUnits (param.getDefaultValue()) << " ;\n"
+                  "\tlv2:minimum " << toOwnUnits (0.0f) << " ;\n"
+                  "\tlv2:maximum " << toOwnUnits (1.0f);
+
+            if (const auto unit = kelm::plugins::kelmdelay::Lv2Description::unitUri (param); unit.isNotEmpty())
+                os << " ;\n"
+                      "\tunits:unit <" << unit << ">";
+
+            if (isLv2Enumeration (param))
+            {
+                os << " ;\n"
+                      "\tlv2:scalePoint ";
+
+                const auto maxIndex = param.getNumSteps() - 1;
+
+                for (int i = 0; i <= maxIndex; ++i)
+                {
+                    const auto value = (float) i / (float) maxIndex;
+
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << param.getText (value, 1024) << "\" ;\n"
+                          "\t\trdf:value " << roundToInt (toOwnUnits (value)) << " ;\n"
+                          "\t]";
+                }
+            }
+]==])
+
+    _kelm_patch_juce_file("${client}" [==[              "lv2:Plugin"
+]==] [==[              "lv2:DelayPlugin , doap:Project"
+]==])
+    # Hosts find plug-ins as lv2:Plugin in the manifest and file them by the class beside it.
+    _kelm_patch_juce_file("${client}" "\"\\ta lv2:Plugin ;\\n\"" "\"\\ta lv2:Plugin , lv2:DelayPlugin ;\\n\"")
+    _kelm_patch_juce_file("${client}" [==[
+              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"
+              "\t] ;\n"
+]==] [==[
+              << (String (JucePlugin_ManufacturerEmail).isEmpty() ? String()
+                                                                  : String ("\t\tfoaf:mbox <mailto:" JucePlugin_ManufacturerEmail "> ;\n")) <<
+              "\t] ;\n"
+]==])
+
+    _kelm_patch_juce_file("${client}" [==[
+              "\t\topts:interface ,\n"
+              "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array
+              "\t\tui:resize ;\n"
+]==] [==[
+              "\t\topts:interface ,\n"
+              "\t\tui:resize ;\n"
+]==])
+    _kelm_patch_juce_file("${client}" [==[
+              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:interface ,\n"
+              "\t\topts:options ;\n\n"
+]==] [==[
+              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:options ;\n\n"
+]==])
+endfunction()
+
 function(_kelm_prepare_patched_juce)
     # Rebuilt whenever JUCE or this file changes.
     file(SHA256 "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" recipe_hash)
@@ -181,6 +406,7 @@ function(_kelm_prepare_patched_juce)
          DESTINATION "${KELM_PATCHED_JUCE_DIR}/juce_audio_processors/format_types")
     _kelm_patch_gui_basics()
     _kelm_patch_vst3_wrapper()
+    _kelm_patch_lv2_client()
 
     # Copies keep the system's old timestamps; fresh ones make the build notice a changed recipe,
     # also one that takes a mend back out.
@@ -209,4 +435,8 @@ function(kelm_use_patched_vst3_wrapper plugin_target)
     _kelm_compile_module_from_copy(juce_audio_plugin_client_VST3 juce_audio_plugin_client)
     # The wrapper includes the patched header by its module path: the copy comes first.
     target_include_directories(${plugin_target}_VST3 BEFORE PRIVATE "${KELM_PATCHED_JUCE_DIR}")
+endfunction()
+
+function(kelm_use_patched_lv2_client plugin_target)
+    _kelm_compile_module_from_copy(juce_audio_plugin_client_LV2 juce_audio_plugin_client)
 endfunction()
