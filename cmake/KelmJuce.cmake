@@ -12,6 +12,10 @@ set(KELM_JUCE_CONFIG
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+# kelmhost and the tests load the LV2 plug-in through JUCE's LV2 hosting too; Linux ships the LV2.
+if(NOT WIN32)
+    list(APPEND KELM_JUCE_CONFIG JUCE_PLUGINHOST_LV2=1)
+endif()
 
 # Debian builds JUCE against the system's image, compression and audio codec libraries (the
 # audio codecs are needed by whatever reads or writes audio files, such as kelmhost). For

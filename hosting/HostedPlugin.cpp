@@ -13,13 +13,7 @@ namespace
     constexpr const char* hostStateTag = "VST3PluginState";
     constexpr const char* componentStateTag = "IComponent";
 
-    // Plug-in IDs are lower-case words; a name like "Ping-Pong" gives the candidate "pingpong".
-    juce::String recoverPluginId (const juce::HostedAudioProcessorParameter& parameter)
-    {
-        const auto candidate = parameter.getName (256).toLowerCase().retainCharacters (
-            "abcdefghijklmnopqrstuvwxyz0123456789_");
-        return HostedPlugin::vst3IdForPluginId (candidate) == parameter.getParameterID() ? candidate : juce::String();
-    }
+    constexpr const char* pluginIdCharacters = "abcdefghijklmnopqrstuvwxyz0123456789_";
 } // namespace
 
 juce::String HostedPlugin::vst3IdForPluginId (const juce::String& pluginId)
@@ -28,7 +22,17 @@ juce::String HostedPlugin::vst3IdForPluginId (const juce::String& pluginId)
     return juce::String ((juce::uint32) pluginId.hashCode() & 0x7fffffffu);
 }
 
-HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize)
+HostedPlugin::HostedPlugin (const PluginLocation& location, double sampleRate, int blockSize)
+{
+    if (location.isLv2())
+        createLv2 (location.getLv2Uri(), sampleRate, blockSize);
+    else
+        createVst3 (location.getVst3Bundle(), sampleRate, blockSize);
+}
+
+HostedPlugin::HostedPlugin (const PluginLocation& location) : HostedPlugin (location, 48000.0, 512) {}
+
+void HostedPlugin::createVst3 (const juce::File& bundle, double sampleRate, int blockSize)
 {
     if (! bundle.exists())
         throw HostError ("no VST3 module at '" + bundle.getFullPathName().toStdString() + "'");
@@ -52,7 +56,29 @@ HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blo
         throw HostError ("cannot create '" + descriptions[0]->name.toStdString() + "': " + error.toStdString());
 }
 
-HostedPlugin::HostedPlugin (const juce::File& bundle) : HostedPlugin (bundle, 48000.0, 512) {}
+void HostedPlugin::createLv2 (const juce::String& uri, double sampleRate, int blockSize)
+{
+#if JUCE_PLUGINHOST_LV2
+    juce::LV2PluginFormat format;
+    // LV2 hosts search LV2_PATH (folders separated by ':') when it is set, besides the standard folders.
+    if (const auto path = juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {}); path.isNotEmpty())
+        format.searchPathsForPlugins (juce::FileSearchPath (path.replaceCharacter (':', ';')), false, false);
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, uri);
+    if (descriptions.isEmpty())
+        throw HostError ("no LV2 plug-in <" + uri.toStdString() + "> in LV2_PATH or the standard LV2 folders");
+
+    juce::String error;
+    instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    if (instance == nullptr)
+        throw HostError ("cannot create <" + uri.toStdString() + ">: " + error.toStdString());
+    lv2 = true;
+#else
+    juce::ignoreUnused (sampleRate, blockSize);
+    throw HostError ("this build hosts VST3 plug-ins only, not <" + uri.toStdString() + ">");
+#endif
+}
 
 HostedPlugin::~HostedPlugin() = default;
 
@@ -65,7 +91,7 @@ std::vector<ParameterDescription> HostedPlugin::describeParameters() const
     {
         auto* parameter = instance->getHostedParameter (index);
         const auto steps = parameter->getNumSteps();
-        descriptions.push_back ({ index, parameter->getParameterID(), recoverPluginId (*parameter),
+        descriptions.push_back ({ index, parameter->getParameterID(), pluginIdOf (*parameter),
                                   parameter->getName (256),
                                   parameter->getText (parameter->getDefaultValue(), 256),
                                   parameter->getCurrentValueAsText(),
@@ -76,16 +102,34 @@ std::vector<ParameterDescription> HostedPlugin::describeParameters() const
     return descriptions;
 }
 
+juce::String HostedPlugin::pluginIdOf (const juce::HostedAudioProcessorParameter& parameter) const
+{
+    // An LV2 parameter's URI ends in the plug-in's ID. Plug-in IDs are lower-case words, and a
+    // VST3 name like "Ping-Pong" gives the candidate "pingpong", which its ID's hash confirms.
+    if (lv2)
+    {
+        const auto candidate = parameter.getParameterID().fromLastOccurrenceOf (":", false, false);
+        return candidate.containsOnly (pluginIdCharacters) ? candidate : juce::String();
+    }
+
+    const auto candidate = parameter.getName (256).toLowerCase().retainCharacters (pluginIdCharacters);
+    return vst3IdForPluginId (candidate) == parameter.getParameterID() ? candidate : juce::String();
+}
+
 juce::HostedAudioProcessorParameter& HostedPlugin::findParameter (const juce::String& key) const
 {
-    const auto vst3Id = vst3IdForPluginId (key);
-    for (int index = 0; index < instance->getParameters().size(); ++index)
+    // IDs first: an LV2 host shows its own bypass switch under the same name as the plug-in's.
+    const auto numParameters = instance->getParameters().size();
+    for (int index = 0; index < numParameters; ++index)
     {
         auto* parameter = instance->getHostedParameter (index);
         const auto id = parameter->getParameterID();
-        if (id == vst3Id || id == key || parameter->getName (256).equalsIgnoreCase (key))
+        if (id == key || (! lv2 && id == vst3IdForPluginId (key)) || pluginIdOf (*parameter) == key)
             return *parameter;
     }
+    for (int index = 0; index < numParameters; ++index)
+        if (auto* parameter = instance->getHostedParameter (index); parameter->getName (256).equalsIgnoreCase (key))
+            return *parameter;
     throw HostError ("unknown parameter '" + key.toStdString() + "' (see 'kelmhost info')");
 }
 
@@ -93,6 +137,23 @@ void HostedPlugin::setParameter (const juce::String& key, const juce::String& va
 {
     auto& parameter = findParameter (key);
     parameter.setValueNotifyingHost (ParameterText::toNormalised (parameter, key, valueText));
+    settleParameters();
+}
+
+void HostedPlugin::settleParameters()
+{
+    if (! lv2)
+        return;
+
+    // One silent sample delivers the values; preparing again then starts a fresh instance from
+    // the state that holds them, as the render's own preparation does.
+    const auto sampleRate = instance->getSampleRate() > 0.0 ? instance->getSampleRate() : 48000.0;
+    instance->prepareToPlay (sampleRate, juce::jmax (1, instance->getBlockSize()));
+    juce::AudioBuffer<float> silence (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 1);
+    silence.clear();
+    juce::MidiBuffer noMidi;
+    instance->processBlock (silence, noMidi);
+    instance->releaseResources();
 }
 
 juce::MemoryBlock HostedPlugin::saveState()
@@ -104,12 +165,44 @@ juce::MemoryBlock HostedPlugin::saveState()
 
 bool HostedPlugin::restoreState (const juce::MemoryBlock& state)
 {
+    if (lv2)
+    {
+        // JUCE's LV2 hosting keeps the state as Turtle text: a preset of the plug-in.
+        if (! state.toString().contains ("a pset:Preset"))
+            return false;
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        return true;
+    }
+
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     if (xml == nullptr || ! xml->hasTagName (hostStateTag) || xml->getChildByName (componentStateTag) == nullptr)
         return false;
 
     instance->setStateInformation (state.getData(), (int) state.getSize());
     return true;
+}
+
+juce::StringArray HostedPlugin::getListedPresets()
+{
+    // A VST3 without presets still lists its one unnamed program.
+    juce::StringArray names;
+    for (int program = 0; program < instance->getNumPrograms(); ++program)
+        if (const auto name = instance->getProgramName (program); name.isNotEmpty())
+            names.add (name);
+    return names;
+}
+
+bool HostedPlugin::loadListedPreset (const juce::String& name)
+{
+    for (int program = 0; program < instance->getNumPrograms(); ++program)
+    {
+        if (instance->getProgramName (program) == name)
+        {
+            instance->setCurrentProgram (program);
+            return true;
+        }
+    }
+    return false;
 }
 
 void HostedPlugin::setComponentState (const juce::MemoryBlock& componentState)

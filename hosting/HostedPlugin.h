@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginLocation.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -7,12 +9,13 @@
 
 namespace kelm::hosting
 {
-/** One parameter as the host sees it through the VST3 interface. */
+/** One parameter as the host sees it through the plug-in format's interface. */
 struct ParameterDescription
 {
     int index = 0;
-    juce::String vst3Id;
-    /** The ID the plug-in's code knows the parameter by, when it can be recovered from the VST3 ID. */
+    /** The ID the format gives it: the VST3 parameter ID, or the LV2 parameter's URI. */
+    juce::String hostId;
+    /** The ID the plug-in's code knows the parameter by, when it can be recovered from the host's ID. */
     juce::String pluginId;
     juce::String name;
     juce::String defaultText;
@@ -24,16 +27,19 @@ struct ParameterDescription
     bool isBypass = false;
 };
 
-/** A VST3 plug-in instance loaded through JUCE's hosting, as a DAW loads it. */
+/** A VST3 or LV2 plug-in instance loaded through JUCE's hosting, as a DAW loads it. */
 class HostedPlugin
 {
 public:
-    /** Loads the first audio effect of the bundle; throws HostError if it cannot. */
-    HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize);
+    /** Loads the first audio effect of a VST3 bundle, or the LV2 plug-in of a URI; throws
+        HostError if it cannot. */
+    HostedPlugin (const PluginLocation& location, double sampleRate, int blockSize);
 
     /** An instance that is described or saved, not rendered; its parameters and state do not
         depend on the rate it is created at. */
-    explicit HostedPlugin (const juce::File& bundle);
+    explicit HostedPlugin (const PluginLocation& location);
+
+    bool isLv2() const { return lv2; }
 
     ~HostedPlugin();
 
@@ -41,7 +47,7 @@ public:
 
     std::vector<ParameterDescription> describeParameters() const;
 
-    /** Finds a parameter by the plug-in's own ID ("time"), its VST3 ID or its name; throws
+    /** Finds a parameter by the plug-in's own ID ("time"), the format's ID or its name; throws
         HostError if none matches. */
     juce::HostedAudioProcessorParameter& findParameter (const juce::String& key) const;
 
@@ -51,17 +57,31 @@ public:
         settings do in a DAW, so the render starts at it instead of ramping towards it. */
     void setParameter (const juce::String& key, const juce::String& valueText);
 
+    /** Hands values set through the host's parameters to the processor before it is prepared.
+        JUCE's VST3 hosting does that by itself; its LV2 hosting sends them with the next block,
+        after the processor was prepared, so a render would ramp towards them. */
+    void settleParameters();
+
     /** The whole state, as a DAW keeps it in a project: what the plug-in's component and its
-        edit controller write through the VST3 interface. */
+        edit controller write through the VST3 interface, or the LV2 state in Turtle. */
     juce::MemoryBlock saveState();
 
     /** Hands a block written by saveState back, as a DAW does when it opens a project. False,
         with nothing changed, when the block is not such a state. */
     bool restoreState (const juce::MemoryBlock& state);
 
+    /** The presets the plug-in lists to its host (an LV2 bundle's presets; a VST3 lists none). */
+    juce::StringArray getListedPresets();
+
+    /** Loads a listed preset the way the host's preset menu does; false for a name not listed. */
+    bool loadListedPreset (const juce::String& name);
+
     /** Hands the component a block in its own state format, the part of a project that holds
         the plug-in's parameters; the edit controller follows it, as it does when a project opens. */
     void setComponentState (const juce::MemoryBlock& componentState);
+
+    /** The ID the plug-in's code knows a parameter by, when the host's ID gives it away; else empty. */
+    juce::String pluginIdOf (const juce::HostedAudioProcessorParameter& parameter) const;
 
     /** Mono in/mono out or stereo in/stereo out; throws HostError if the plug-in refuses. */
     void setChannels (int numChannels);
@@ -70,7 +90,11 @@ public:
     static juce::String vst3IdForPluginId (const juce::String& pluginId);
 
 private:
+    void createVst3 (const juce::File& bundle, double sampleRate, int blockSize);
+    void createLv2 (const juce::String& uri, double sampleRate, int blockSize);
+
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    bool lv2 = false;
 
     JUCE_DECLARE_NON_COPYABLE (HostedPlugin)
 };

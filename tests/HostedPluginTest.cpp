@@ -45,8 +45,8 @@ TEST (HostedDelay, ShowsSevenParametersInHostOrderWithBypassLast)
     {
         SCOPED_TRACE (expected[i].pluginId);
         EXPECT_EQ (parameters[i].pluginId, expected[i].pluginId);
-        EXPECT_EQ (parameters[i].vst3Id, expected[i].vst3Id);
-        EXPECT_EQ (parameters[i].vst3Id, HostedPlugin::vst3IdForPluginId (expected[i].pluginId));
+        EXPECT_EQ (parameters[i].hostId, expected[i].hostId);
+        EXPECT_EQ (parameters[i].hostId, HostedPlugin::vst3IdForPluginId (expected[i].pluginId));
         EXPECT_EQ (parameters[i].name, expected[i].name);
         EXPECT_EQ (parameters[i].defaultText, expected[i].defaultText);
         EXPECT_EQ (parameters[i].numSteps, expected[i].numSteps);

@@ -76,7 +76,7 @@ TEST (Vst3PresetFiles, EachGivesExactlyItsPresetsValues)
         HostedPlugin reopened (bundle);
         ASSERT_TRUE (reopened.restoreState (plugin.saveState()));
         for (const auto& parameter : reopened.describeParameters())
-            EXPECT_NEAR (reopened.findParameter (parameter.vst3Id).getValue(), expected.at (parameter.pluginId), 1.0e-6f)
+            EXPECT_NEAR (reopened.findParameter (parameter.hostId).getValue(), expected.at (parameter.pluginId), 1.0e-6f)
                 << parameter.pluginId;
     }
 }

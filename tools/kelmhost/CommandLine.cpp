@@ -97,4 +97,10 @@ juce::File CommandLine::file (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
+
+hosting::PluginLocation CommandLine::plugin (const juce::String& argument)
+{
+    return hosting::PluginLocation::isUri (argument) ? hosting::PluginLocation::lv2 (argument)
+                                                     : hosting::PluginLocation (file (argument));
+}
 } // namespace kelm::kelmhost

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hosting/PluginLocation.h"
+
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
@@ -36,6 +38,9 @@ public:
 
     /** A path given on the command line, relative to the working folder. */
     static juce::File file (const juce::String& path);
+
+    /** The plug-in a command loads: an LV2 URI, or else the path of a VST3 bundle. */
+    static hosting::PluginLocation plugin (const juce::String& argument);
 
 private:
     juce::StringArray positionals;

@@ -1,5 +1,6 @@
 #include "DelayPresets.h"
 
+#include "core/ParameterFactory.h"
 #include "hosting/HostError.h"
 #include "plugins/delay/FactoryPresets.h"
 #include "plugins/delay/Processor.h"
@@ -45,7 +46,7 @@ void DelayPresets::apply (const juce::String& name)
 {
     std::map<juce::String, float> presetValues;
     for (const auto& [id, value] : read (name))
-        presetValues[hosting::HostedPlugin::vst3IdForPluginId (id)] = value;
+        presetValues[id] = value;
 
     // Each parameter is set once, to the preset's value or its default, as the preset manager
     // loads a preset; an ID the plug-in does not have is skipped.
@@ -53,13 +54,14 @@ void DelayPresets::apply (const juce::String& name)
     for (int index = 0; index < instance.getParameters().size(); ++index)
     {
         auto* parameter = instance.getHostedParameter (index);
-        if (parameter == instance.getBypassParameter())
+        if (parameter == instance.getBypassParameter() || plugin.pluginIdOf (*parameter) == core::ParameterFactory::bypassId)
             continue;
-        if (const auto found = presetValues.find (parameter->getParameterID()); found != presetValues.end())
+        if (const auto found = presetValues.find (plugin.pluginIdOf (*parameter)); found != presetValues.end())
             setValue (*parameter, found->second);
         else
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
     }
+    plugin.settleParameters();
 }
 
 void DelayPresets::setValue (juce::HostedAudioProcessorParameter& parameter, float value)

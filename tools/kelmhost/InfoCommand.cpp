@@ -23,14 +23,14 @@ namespace
         return table.toString();
     }
 
-    juce::String describeParameters (const juce::File& bundle)
+    juce::String describeParameters (const PluginLocation& location)
     {
-        const HostedPlugin plugin (bundle);
-        TextTable table ({ "#", "ID", "VST3 ID", "Name", "Default", "Steps" });
+        const HostedPlugin plugin (location);
+        TextTable table ({ "#", "ID", location.isLv2() ? "LV2 URI" : "VST3 ID", "Name", "Default", "Steps" });
         for (const auto& parameter : plugin.describeParameters())
             table.addRow ({ juce::String (parameter.index),
                             parameter.pluginId.isEmpty() ? "-" : parameter.pluginId,
-                            parameter.vst3Id,
+                            parameter.hostId,
                             parameter.name,
                             parameter.defaultText,
                             parameter.numSteps == 0 ? "continuous" : juce::String (parameter.numSteps),
@@ -41,14 +41,15 @@ namespace
 
 int InfoCommand::run (const juce::StringArray& arguments)
 {
-    const CommandLine line (arguments, { "BUNDLE" }, {});
-    const auto bundle = CommandLine::file (line.positional (0));
+    const CommandLine line (arguments, { "PLUGIN" }, {});
+    const auto location = CommandLine::plugin (line.positional (0));
 
     // Both are gathered before anything is printed, so a failure prints only its error line.
-    const auto classes = describeClasses (bundle);
-    const auto parameters = describeParameters (bundle);
+    // An LV2 plug-in has no factory of classes; its URI names it.
+    const auto classes = location.isLv2() ? juce::String() : "\nClasses\n" + describeClasses (location.getVst3Bundle());
+    const auto parameters = describeParameters (location);
 
-    std::cout << bundle.getFullPathName() << "\n\nClasses\n" << classes << "\nParameters (host order)\n" << parameters;
+    std::cout << location.describe() << "\n" << classes << "\nParameters (host order)\n" << parameters;
     return 0;
 }
 } // namespace kelm::kelmhost

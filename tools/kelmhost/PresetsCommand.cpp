@@ -11,11 +11,14 @@ namespace kelm::kelmhost
 {
 int PresetsCommand::run (const juce::StringArray& arguments)
 {
-    const CommandLine line (arguments, { "BUNDLE" }, {});
-    hosting::HostedPlugin plugin (CommandLine::file (line.positional (0)));
+    const CommandLine line (arguments, { "PLUGIN" }, {});
+    hosting::HostedPlugin plugin (CommandLine::plugin (line.positional (0)));
     DelayPresets presets (plugin);
 
-    const auto factoryNames = presets.getFactoryNames();
+    // An LV2 host lists the bundle's own presets; a VST3 host sees none, so kelmhost reads the
+    // plug-in's factory table.
+    const auto listed = plugin.getListedPresets();
+    const auto factoryNames = listed.isEmpty() ? presets.getFactoryNames() : listed;
     TextTable table ({ "Preset", "Kind" });
     for (const auto& name : factoryNames)
         table.addRow ({ name, "factory" });

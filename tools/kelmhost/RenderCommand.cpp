@@ -63,7 +63,7 @@ namespace
 
 int RenderCommand::run (const juce::StringArray& arguments)
 {
-    const CommandLine line (arguments, { "BUNDLE" },
+    const CommandLine line (arguments, { "PLUGIN" },
                             { { "--out", true }, { "--in", true }, { "--impulse", false }, { "--preset", true },
                               { "--set", true },
                               { "--bpm", true }, { "--sr", true }, { "--block", true }, { "--seconds", true },
@@ -106,7 +106,7 @@ int RenderCommand::run (const juce::StringArray& arguments)
     const auto numChannels = input.has_value() ? input->getNumChannels() : generated.getNumChannels();
     const auto sourceSamples = input.has_value() ? input->getLength() : (juce::int64) generated.getNumSamples();
 
-    HostedPlugin plugin (CommandLine::file (line.positional (0)), sampleRate, blockSize);
+    HostedPlugin plugin (CommandLine::plugin (line.positional (0)), sampleRate, blockSize);
     plugin.setChannels (numChannels);
     settings.applyTo (plugin);
 

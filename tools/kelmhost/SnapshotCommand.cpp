@@ -48,7 +48,7 @@ namespace
 
 int SnapshotCommand::run (const juce::StringArray& arguments)
 {
-    const CommandLine line (arguments, { "BUNDLE" },
+    const CommandLine line (arguments, { "PLUGIN" },
                             { { "--out", true }, { "--scale", true }, { "--preset", true }, { "--set", true },
                               { "--freeze", true } });
     if (! line.has ("--out"))
@@ -60,7 +60,7 @@ int SnapshotCommand::run (const juce::StringArray& arguments)
     OutputFile file (CommandLine::file (line.text ("--out")));
     const WindowCapture capture;
 
-    HostedPlugin plugin (CommandLine::file (line.positional (0)));
+    HostedPlugin plugin (CommandLine::plugin (line.positional (0)));
     settings.applyTo (plugin);
 
     // Presets are read from the user's folder above; the editor then opens at its own base size

@@ -19,7 +19,7 @@ namespace
     int save (const CommandLine& line, const PluginSettings& settings)
     {
         OutputFile file (CommandLine::file (line.text ("--save")));
-        HostedPlugin plugin (CommandLine::file (line.positional (0)));
+        HostedPlugin plugin (CommandLine::plugin (line.positional (0)));
         settings.applyTo (plugin);
 
         const auto state = plugin.saveState();
@@ -38,13 +38,13 @@ namespace
         juce::MemoryBlock state;
         InputFile::openForReading (path)->readIntoMemoryBlock (state);
 
-        HostedPlugin plugin (CommandLine::file (line.positional (0)));
+        HostedPlugin plugin (CommandLine::plugin (line.positional (0)));
         if (! plugin.restoreState (state))
             throw HostError ("'" + path.getFullPathName().toStdString() + "' is not a state saved by kelmhost");
 
         TextTable table ({ "ID", "Name", "Normalised", "Value" });
         for (const auto& parameter : plugin.describeParameters())
-            table.addRow ({ parameter.pluginId.isEmpty() ? parameter.vst3Id : parameter.pluginId, parameter.name,
+            table.addRow ({ parameter.pluginId.isEmpty() ? parameter.hostId : parameter.pluginId, parameter.name,
                             juce::String (parameter.normalisedValue, 5), parameter.valueText });
 
         std::cout << "Restored " << plugin.getInstance().getName() << " from " << path.getFullPathName() << "\n\n"
@@ -55,7 +55,7 @@ namespace
 
 int StateCommand::run (const juce::StringArray& arguments)
 {
-    const CommandLine line (arguments, { "BUNDLE" },
+    const CommandLine line (arguments, { "PLUGIN" },
                             { { "--save", true }, { "--load", true }, { "--preset", true }, { "--set", true } });
 
     if (line.has ("--save") == line.has ("--load"))

@@ -24,27 +24,29 @@ struct Command
 
 // New commands are added here.
 const Command commands[] = {
-    { "info", "info BUNDLE", kelm::kelmhost::InfoCommand::run },
+    { "info", "info PLUGIN", kelm::kelmhost::InfoCommand::run },
     { "render",
-      "render BUNDLE --out OUT.wav [--in IN.wav | --impulse] [--preset NAME] [--set ID=VALUE]...\n"
+      "render PLUGIN --out OUT.wav [--in IN.wav | --impulse] [--preset NAME] [--set ID=VALUE]...\n"
       "                [--bpm N] [--sr N] [--block N] [--seconds N] [--png PLOT.png]",
       kelm::kelmhost::RenderCommand::run },
-    { "presets", "presets BUNDLE", kelm::kelmhost::PresetsCommand::run },
+    { "presets", "presets PLUGIN", kelm::kelmhost::PresetsCommand::run },
     { "state",
-      "state BUNDLE --save FILE [--preset NAME] [--set ID=VALUE]...\n"
-      "  kelmhost state BUNDLE --load FILE",
+      "state PLUGIN --save FILE [--preset NAME] [--set ID=VALUE]...\n"
+      "  kelmhost state PLUGIN --load FILE",
       kelm::kelmhost::StateCommand::run },
     { "snapshot",
-      "snapshot BUNDLE --out FILE.png [--scale 1|1.25|1.5|2] [--preset NAME] [--set ID=VALUE]...\n"
+      "snapshot PLUGIN --out FILE.png [--scale 1|1.25|1.5|2] [--preset NAME] [--set ID=VALUE]...\n"
       "                [--freeze SECONDS]",
       kelm::kelmhost::SnapshotCommand::run },
 };
 
 void printUsage (std::ostream& out)
 {
-    out << "kelmhost: loads a VST3 plug-in the way a DAW does.\n\nUsage:\n";
+    out << "kelmhost: loads a VST3 or LV2 plug-in the way a DAW does.\n\nUsage:\n";
     for (const auto& command : commands)
         out << "  kelmhost " << command.usage << "\n";
+    out << "\nPLUGIN is a VST3 bundle's path or an LV2 plug-in's URI, looked up in LV2_PATH and the\n"
+           "standard LV2 folders.\n";
 }
 } // namespace
 
