@@ -60,9 +60,20 @@ void HostedPlugin::createLv2 (const juce::String& uri, double sampleRate, int bl
 {
 #if JUCE_PLUGINHOST_LV2
     juce::LV2PluginFormat format;
-    // LV2 hosts search LV2_PATH (folders separated by ':') when it is set, besides the standard folders.
-    if (const auto path = juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {}); path.isNotEmpty())
-        format.searchPathsForPlugins (juce::FileSearchPath (path.replaceCharacter (':', ';')), false, false);
+    // LV2 hosts search LV2_PATH (folders separated by ':') when it is set, besides the standard
+    // folders, which JUCE has read already.
+    const auto standardFolders = format.getDefaultLocationsToSearch();
+    juce::FileSearchPath extraFolders;
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {}), ":", {}))
+    {
+        bool isStandard = false;
+        for (int index = 0; index < standardFolders.getNumPaths(); ++index)
+            isStandard = isStandard || standardFolders[index] == juce::File::getCurrentWorkingDirectory().getChildFile (folder);
+        if (folder.isNotEmpty() && ! isStandard)
+            extraFolders.add (juce::File::getCurrentWorkingDirectory().getChildFile (folder));
+    }
+    if (extraFolders.getNumPaths() > 0)
+        format.searchPathsForPlugins (extraFolders, false, false);
 
     juce::OwnedArray<juce::PluginDescription> descriptions;
     format.findAllTypesForFile (descriptions, uri);
@@ -73,7 +84,7 @@ void HostedPlugin::createLv2 (const juce::String& uri, double sampleRate, int bl
     instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
     if (instance == nullptr)
         throw HostError ("cannot create <" + uri.toStdString() + ">: " + error.toStdString());
-    lv2 = true;
+    lv2Uri = uri;
 #else
     juce::ignoreUnused (sampleRate, blockSize);
     throw HostError ("this build hosts VST3 plug-ins only, not <" + uri.toStdString() + ">");
@@ -106,14 +117,22 @@ juce::String HostedPlugin::pluginIdOf (const juce::HostedAudioProcessorParameter
 {
     // An LV2 parameter's URI ends in the plug-in's ID. Plug-in IDs are lower-case words, and a
     // VST3 name like "Ping-Pong" gives the candidate "pingpong", which its ID's hash confirms.
-    if (lv2)
+    if (isLv2())
     {
         const auto candidate = parameter.getParameterID().fromLastOccurrenceOf (":", false, false);
-        return candidate.containsOnly (pluginIdCharacters) ? candidate : juce::String();
+        return isLv2Parameter (parameter, candidate) ? candidate : juce::String();
     }
 
     const auto candidate = parameter.getName (256).toLowerCase().retainCharacters (pluginIdCharacters);
     return vst3IdForPluginId (candidate) == parameter.getParameterID() ? candidate : juce::String();
+}
+
+bool HostedPlugin::isLv2Parameter (const juce::HostedAudioProcessorParameter& parameter, const juce::String& pluginId) const
+{
+    // JUCE names a plug-in's LV2 parameter by its URI, which is the plug-in's URI and its ID; the
+    // host's own controls, such as its bypass switch, are ports named otherwise.
+    return pluginId.containsOnly (pluginIdCharacters) && pluginId.isNotEmpty()
+           && parameter.getParameterID() == "des:" + lv2Uri + ":" + pluginId;
 }
 
 juce::HostedAudioProcessorParameter& HostedPlugin::findParameter (const juce::String& key) const
@@ -124,7 +143,7 @@ juce::HostedAudioProcessorParameter& HostedPlugin::findParameter (const juce::St
     {
         auto* parameter = instance->getHostedParameter (index);
         const auto id = parameter->getParameterID();
-        if (id == key || (! lv2 && id == vst3IdForPluginId (key)) || pluginIdOf (*parameter) == key)
+        if (id == key || (! isLv2() && id == vst3IdForPluginId (key)) || pluginIdOf (*parameter) == key)
             return *parameter;
     }
     for (int index = 0; index < numParameters; ++index)
@@ -136,19 +155,21 @@ juce::HostedAudioProcessorParameter& HostedPlugin::findParameter (const juce::St
 void HostedPlugin::setParameter (const juce::String& key, const juce::String& valueText)
 {
     auto& parameter = findParameter (key);
-    parameter.setValueNotifyingHost (ParameterText::toNormalised (parameter, key, valueText));
-    settleParameters();
+    const auto value = ParameterText::toNormalised (parameter, key, valueText);
+    applyHostChange ([&] { parameter.setValueNotifyingHost (value); });
 }
 
-void HostedPlugin::settleParameters()
+void HostedPlugin::applyHostChange (const std::function<void()>& change)
 {
-    if (! lv2)
+    if (! isLv2())
+    {
+        change();
         return;
+    }
 
-    // One silent sample delivers the values; preparing again then starts a fresh instance from
-    // the state that holds them, as the render's own preparation does.
     const auto sampleRate = instance->getSampleRate() > 0.0 ? instance->getSampleRate() : 48000.0;
     instance->prepareToPlay (sampleRate, juce::jmax (1, instance->getBlockSize()));
+    change();
     juce::AudioBuffer<float> silence (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 1);
     silence.clear();
     juce::MidiBuffer noMidi;
@@ -165,12 +186,12 @@ juce::MemoryBlock HostedPlugin::saveState()
 
 bool HostedPlugin::restoreState (const juce::MemoryBlock& state)
 {
-    if (lv2)
+    if (isLv2())
     {
         // JUCE's LV2 hosting keeps the state as Turtle text: a preset of the plug-in.
         if (! state.toString().contains ("a pset:Preset"))
             return false;
-        instance->setStateInformation (state.getData(), (int) state.getSize());
+        applyHostChange ([&] { instance->setStateInformation (state.getData(), (int) state.getSize()); });
         return true;
     }
 
@@ -198,7 +219,7 @@ bool HostedPlugin::loadListedPreset (const juce::String& name)
     {
         if (instance->getProgramName (program) == name)
         {
-            instance->setCurrentProgram (program);
+            applyHostChange ([&] { instance->setCurrentProgram (program); });
             return true;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
         depend on the rate it is created at. */
     explicit HostedPlugin (const PluginLocation& location);
 
-    bool isLv2() const { return lv2; }
+    bool isLv2() const { return lv2Uri.isNotEmpty(); }
 
     ~HostedPlugin();
 
@@ -57,10 +58,13 @@ public:
         settings do in a DAW, so the render starts at it instead of ramping towards it. */
     void setParameter (const juce::String& key, const juce::String& valueText);
 
-    /** Hands values set through the host's parameters to the processor before it is prepared.
-        JUCE's VST3 hosting does that by itself; its LV2 hosting sends them with the next block,
-        after the processor was prepared, so a render would ramp towards them. */
-    void settleParameters();
+    /** Makes a change as a host does (parameter values, a state, a preset) so that host and
+        processor agree on the result before the processor is prepared, as they do when a DAW
+        opens a project. JUCE's VST3 hosting does that by itself. Its LV2 hosting exchanges
+        values with the next processed block only, and starts a fresh instance from the
+        processor's state whenever it is prepared: there the change is made on a prepared
+        instance, followed by one silent sample. */
+    void applyHostChange (const std::function<void()>& change);
 
     /** The whole state, as a DAW keeps it in a project: what the plug-in's component and its
         edit controller write through the VST3 interface, or the LV2 state in Turtle. */
@@ -90,11 +94,13 @@ public:
     static juce::String vst3IdForPluginId (const juce::String& pluginId);
 
 private:
+    bool isLv2Parameter (const juce::HostedAudioProcessorParameter& parameter, const juce::String& pluginId) const;
     void createVst3 (const juce::File& bundle, double sampleRate, int blockSize);
     void createLv2 (const juce::String& uri, double sampleRate, int blockSize);
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
-    bool lv2 = false;
+    /** Empty for a VST3 plug-in. */
+    juce::String lv2Uri;
 
     JUCE_DECLARE_NON_COPYABLE (HostedPlugin)
 };

@@ -45,7 +45,7 @@ TEST (HostedDelay, ShowsSevenParametersInHostOrderWithBypassLast)
     {
         SCOPED_TRACE (expected[i].pluginId);
         EXPECT_EQ (parameters[i].pluginId, expected[i].pluginId);
-        EXPECT_EQ (parameters[i].hostId, expected[i].hostId);
+        EXPECT_EQ (parameters[i].hostId, expected[i].vst3Id);
         EXPECT_EQ (parameters[i].hostId, HostedPlugin::vst3IdForPluginId (expected[i].pluginId));
         EXPECT_EQ (parameters[i].name, expected[i].name);
         EXPECT_EQ (parameters[i].defaultText, expected[i].defaultText);

@@ -258,6 +258,100 @@ TEST (Lv2Hosting, RendersWhatTheVst3Renders)
     }
 }
 
+/** A parameter's value in its own units as an LV2 host shows it. */
+float shownValue (const juce::HostedAudioProcessorParameter& parameter)
+{
+    const auto text = parameter.getCurrentValueAsText();
+    return text == "On" ? 1.0f : text == "Off" ? 0.0f : text.getFloatValue();
+}
+
+std::map<juce::String, float> shownValues (const HostedPlugin& plugin)
+{
+    std::map<juce::String, float> values;
+    auto& instance = const_cast<HostedPlugin&> (plugin).getInstance();
+    for (int index = 0; index < instance.getParameters().size(); ++index)
+        if (const auto* parameter = instance.getHostedParameter (index); plugin.pluginIdOf (*parameter).isNotEmpty())
+            values[plugin.pluginIdOf (*parameter)] = shownValue (*parameter);
+    return values;
+}
+
+/** The processor's own state block inside an LV2 host's state: Base64 in the client's property. */
+juce::MemoryBlock blockInLv2State (const juce::MemoryBlock& turtle)
+{
+    const auto text = turtle.toString();
+    const auto property = "<" + pluginUri + ":StateString>";
+    EXPECT_TRUE (text.contains (property)) << text;
+    juce::MemoryBlock block;
+    block.fromBase64Encoding (text.fromFirstOccurrenceOf (property, false, false)
+                                  .fromFirstOccurrenceOf ("\"", false, false)
+                                  .upToFirstOccurrenceOf ("\"", false, false));
+    return block;
+}
+
+/** The component's block inside JUCE's VST3 host state. */
+juce::MemoryBlock blockInVst3State (const juce::MemoryBlock& state)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    juce::MemoryBlock block;
+    if (xml != nullptr)
+        block.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+    return block;
+}
+
+TEST (Lv2Hosting, StateRoundTripsAsTheBlockTheVst3Stores)
+{
+    const std::vector<Setting> settings { { "time", "480", "480" }, { "sync", "1/8", "4" }, { "feedback", "70", "70" },
+                                          { "tone", "3000", "3000" }, { "pingpong", "On", "On" }, { "mix", "40", "40" } };
+    HostedPlugin viaLv2 (PluginLocation::lv2 (pluginUri));
+    HostedPlugin viaVst3 (vst3Bundle);
+    for (const auto& setting : settings)
+    {
+        viaLv2.setParameter (setting.id, setting.lv2Text);
+        viaVst3.setParameter (setting.id, setting.vst3Text);
+    }
+
+    const auto state = viaLv2.saveState();
+    HostedPlugin reopened (PluginLocation::lv2 (pluginUri));
+    ASSERT_TRUE (reopened.restoreState (state));
+    const auto values = shownValues (reopened);
+    const std::map<juce::String, float> expected { { "time", 480.0f }, { "sync", 4.0f }, { "feedback", 70.0f }, { "tone", 3000.0f },
+                                                   { "pingpong", 1.0f }, { "mix", 40.0f }, { "bypass", 0.0f } };
+    EXPECT_EQ (values, expected);
+
+    // The VST3 wrapper appends data of its own after the processor's block.
+    const auto lv2Block = blockInLv2State (state);
+    const auto vst3Block = blockInVst3State (viaVst3.saveState());
+    ASSERT_GT (lv2Block.getSize(), 0u);
+    ASSERT_GE (vst3Block.getSize(), lv2Block.getSize());
+    EXPECT_EQ (juce::MemoryBlock (vst3Block.getData(), lv2Block.getSize()), lv2Block);
+
+    EXPECT_FALSE (reopened.restoreState (juce::MemoryBlock ("not a state", 11)));
+}
+
+TEST (Lv2Hosting, EveryListedPresetLoadsExactlyItsValues)
+{
+    HostedPlugin plugin (PluginLocation::lv2 (pluginUri));
+    const std::map<juce::String, float> defaults { { "time", model::time.defaultValue }, { "sync", 0.0f },
+                                                   { "feedback", model::feedback.defaultValue },
+                                                   { "tone", model::tone.defaultValue }, { "pingpong", 0.0f },
+                                                   { "mix", model::mix.defaultValue }, { "bypass", 0.0f } };
+
+    for (const auto& preset : kelm::plugins::kelmdelay::makeFactoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        plugin.setParameter ("feedback", "90");
+        ASSERT_TRUE (plugin.loadListedPreset (preset.name));
+
+        auto expected = defaults;
+        for (const auto& [id, value] : preset.values)
+            expected[id] = value;
+        const auto shown = shownValues (plugin);
+        for (const auto& [id, value] : expected)
+            EXPECT_NEAR (shown.at (id), value, 0.01f) << id;
+    }
+    EXPECT_FALSE (plugin.loadListedPreset ("No Such Preset"));
+}
+
 TEST (Lv2Hosting, ParametersShowInTheirOwnUnitsWithTheHostsBypass)
 {
     const HostedPlugin plugin (PluginLocation::lv2 (pluginUri));

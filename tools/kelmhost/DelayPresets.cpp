@@ -51,17 +51,19 @@ void DelayPresets::apply (const juce::String& name)
     // Each parameter is set once, to the preset's value or its default, as the preset manager
     // loads a preset; an ID the plug-in does not have is skipped.
     auto& instance = plugin.getInstance();
-    for (int index = 0; index < instance.getParameters().size(); ++index)
+    plugin.applyHostChange ([&]
     {
-        auto* parameter = instance.getHostedParameter (index);
-        if (parameter == instance.getBypassParameter() || plugin.pluginIdOf (*parameter) == core::ParameterFactory::bypassId)
-            continue;
-        if (const auto found = presetValues.find (plugin.pluginIdOf (*parameter)); found != presetValues.end())
-            setValue (*parameter, found->second);
-        else
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
-    }
-    plugin.settleParameters();
+        for (int index = 0; index < instance.getParameters().size(); ++index)
+        {
+            auto* parameter = instance.getHostedParameter (index);
+            if (parameter == instance.getBypassParameter() || plugin.pluginIdOf (*parameter) == core::ParameterFactory::bypassId)
+                continue;
+            if (const auto found = presetValues.find (plugin.pluginIdOf (*parameter)); found != presetValues.end())
+                setValue (*parameter, found->second);
+            else
+                parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        }
+    });
 }
 
 void DelayPresets::setValue (juce::HostedAudioProcessorParameter& parameter, float value)
