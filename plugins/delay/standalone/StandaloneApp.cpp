@@ -25,6 +25,9 @@ bool StandaloneApp::moreThanOneInstanceAllowed() { return true; }
 
 void StandaloneApp::initialise (const juce::String&)
 {
+    // Caught before the window shows, so that no request to close it can end the process.
+    termination = std::make_unique<TerminationSignal> ([this] { systemRequestedQuit(); });
+
     // JUCE's wrapper keeps its settings in ~/.config whatever $XDG_CONFIG_HOME says.
     const auto file = settingsFile();
     file.getParentDirectory().createDirectory();
@@ -36,7 +39,6 @@ void StandaloneApp::initialise (const juce::String&)
 
     window = std::make_unique<StandaloneWindow> (*settings);
     window->setVisible (true);
-    termination = std::make_unique<TerminationSignal> ([this] { systemRequestedQuit(); });
 }
 
 void StandaloneApp::shutdown()
@@ -52,7 +54,8 @@ void StandaloneApp::systemRequestedQuit()
 {
     // An open dialog is closed first; its closing takes a turn of the message loop.
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-        juce::Timer::callAfterDelay (modalRetryMs, [] { juce::JUCEApplicationBase::getInstance()->systemRequestedQuit(); });
+        juce::Timer::callAfterDelay (modalRetryMs,
+                                     [] { juce::JUCEApplicationBase::getInstance()->systemRequestedQuit(); });
     else
         quit();
 }
