@@ -1,10 +1,11 @@
 #include "ProgramWindow.h"
 
+#include "hosting/XDisplay.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <stdexcept>
 #include <thread>
 
 namespace kelm::test
@@ -35,11 +36,8 @@ namespace
 } // namespace
 
 ProgramWindow::ProgramWindow()
-    : display (XOpenDisplay (nullptr))
+    : display (kelm::hosting::openXDisplay())
 {
-    if (display == nullptr)
-        throw std::runtime_error ("no X display to look for windows on (set DISPLAY, or run under xvfb-run)");
-
     // A desktop's window manager names these atoms when it starts; a bare X server knows them
     // only once someone does, and JUCE offers the close protocol only if they exist when it starts.
     protocolsAtom = XInternAtom (xDisplay (display), "WM_PROTOCOLS", False);

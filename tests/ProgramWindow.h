@@ -18,7 +18,7 @@ public:
     };
 
     /** Makes the display ready for a program's window as a window manager would. Throws
-        std::runtime_error if there is no X display to open. */
+        kelm::hosting::HostError if there is no X display to open. */
     ProgramWindow();
     ~ProgramWindow();
 
@@ -27,6 +27,7 @@ public:
 
     std::string title() const;
     Size size() const;
+    void* nativeHandle() const { return reinterpret_cast<void*> (window); }
 
     /** What a click on a window manager's close button sends: WM_DELETE_WINDOW. */
     void requestClose() const;

@@ -2,6 +2,7 @@
 #include "DiagnosticsSandbox.h"
 #include "ProductInfo.h"
 #include "ProgramWindow.h"
+#include "hosting/WindowCapture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 // The standalone program started as a user starts it, on the X display, with no audio device and
 // a fresh settings folder: its window, what a close request does, and what it leaves behind.
@@ -25,6 +27,7 @@ constexpr int editorHeight = 496;
 // JUCE's bar over the editor while the audio input is muted.
 constexpr int mutedInputBarHeight = 30;
 constexpr std::chrono::seconds startLimit { 30 };
+constexpr std::chrono::seconds paintLimit { 10 };
 constexpr std::chrono::seconds quitLimit { 2 };
 
 /** JUCE draws the program window's title bar and resizable border itself, around its content. */
@@ -67,6 +70,28 @@ protected:
         return { size.width - frame.getLeftAndRight(), size.height - frame.getTopAndBottom() };
     }
 
+    /** How much of the window's content is drawn in the colour, once it shows that much. */
+    float contentShareOnceShown (juce::Colour colour, float expectedShare) const
+    {
+        const auto frame = windowFrame();
+        const auto size = contentSize();
+        const juce::Rectangle<int> content (frame.getLeft(), frame.getTop(), size.width, size.height);
+        const kelm::hosting::WindowCapture capture;
+        const auto deadline = std::chrono::steady_clock::now() + paintLimit;
+        for (;;)
+        {
+            const auto image = capture.capture (window.nativeHandle());
+            int count = 0;
+            for (int y = content.getY(); y < content.getBottom(); ++y)
+                for (int x = content.getX(); x < content.getRight(); ++x)
+                    count += image.getPixelAt (x, y) == colour ? 1 : 0;
+            const auto share = (float) count / (float) (size.width * size.height);
+            if (share >= expectedShare || std::chrono::steady_clock::now() >= deadline)
+                return share;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+    }
+
     std::filesystem::path settingsFile() const
     {
         return sandbox.root() / "Kelm Audio" / product / "standalone.settings";
@@ -89,6 +114,17 @@ TEST_F (StandaloneAppTest, FirstStartShowsTheEditorAloneAtItsSize)
     const auto content = contentSize();
     EXPECT_EQ (content.width, editorWidth);
     EXPECT_EQ (content.height, editorHeight) << "the muted input's bar shows above the editor";
+}
+
+TEST_F (StandaloneAppTest, SaysOverTheEditorThatNoAudioDeviceIsOpen)
+{
+    auto app = start();
+    ASSERT_NO_FATAL_FAILURE (waitForWindowOf (*app));
+    // The notice is a card in the colours of JUCE's title bar, which the editor never uses; the
+    // card takes a fifth of the content, its text and buttons included.
+    const auto noticeColour
+        = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    EXPECT_GT (contentShareOnceShown (noticeColour, 0.1f), 0.1f);
 }
 
 TEST_F (StandaloneAppTest, KeepsTheInputMutedWhenTheUserMutedIt)
