@@ -15,7 +15,8 @@ namespace
                                  "an input and an output in Options > Audio/MIDI Settings...");
 } // namespace
 
-NoAudioDeviceNotice::NoAudioDeviceNotice (juce::AudioDeviceManager& devicesToWatch, std::function<void()> openAudioSettings)
+NoAudioDeviceNotice::NoAudioDeviceNotice (juce::AudioDeviceManager& devicesToWatch,
+                                          std::function<void()> openAudioSettings)
     : devices (devicesToWatch)
 {
     settingsButton.onClick = std::move (openAudioSettings);
