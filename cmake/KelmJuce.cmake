@@ -95,3 +95,18 @@ target_include_directories(kelm_juce SYSTEM INTERFACE
     $<TARGET_GENEX_EVAL:kelm_juce,$<TARGET_PROPERTY:kelm_juce,INCLUDE_DIRECTORIES>>)
 target_compile_definitions(kelm_juce INTERFACE
     $<TARGET_GENEX_EVAL:kelm_juce,$<TARGET_PROPERTY:kelm_juce,COMPILE_DEFINITIONS>>)
+
+# The standalone program's audio devices and the wrapper's settings dialog. The plug-ins must not
+# link ALSA, so these two modules stay out of kelm_juce: only their own sources are compiled here,
+# against kelm_juce's headers and settings, and only the standalone program links the archive.
+# JUCE loads libjack when the program runs; JACK needs only its headers here.
+if(NOT WIN32)
+    add_library(kelm_juce_devices STATIC)
+    foreach(module juce_audio_devices juce_audio_utils)
+        get_target_property(module_sources ${module} INTERFACE_SOURCES)
+        target_sources(kelm_juce_devices PRIVATE ${module_sources})
+        target_compile_definitions(kelm_juce_devices PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
+    endforeach()
+    target_compile_definitions(kelm_juce_devices PUBLIC JUCE_ALSA=1 JUCE_JACK=1)
+    target_link_libraries(kelm_juce_devices PUBLIC kelm_juce juce::pkgconfig_juce_audio_devices_LINUX_DEPS)
+endif()

@@ -28,10 +28,14 @@ function(_kelm_collect_links target out_var)
     set(${out_var} "${seen}" PARENT_SCOPE)
 endfunction()
 
-# kelm_check_links_without(FORBIDDEN library... TARGETS target...): targets not defined in this
-# configuration (the fuzzers outside a fuzz build, say) are skipped.
+# kelm_check_links_without(FORBIDDEN library... TARGETS target... [REASON text]): targets not
+# defined in this configuration (the fuzzers outside a fuzz build, say) are skipped. The reason
+# says who may link them; without one, the forbidden libraries are the GUI toolkit's.
 function(kelm_check_links_without)
-    cmake_parse_arguments(PARSE_ARGV 0 check "" "" "FORBIDDEN;TARGETS")
+    cmake_parse_arguments(PARSE_ARGV 0 check "" "REASON" "FORBIDDEN;TARGETS")
+    if(NOT check_REASON)
+        set(check_REASON "only the plug-in, the editor tests and the tools that show the editor may link the GUI toolkit")
+    endif()
     foreach(target IN LISTS check_TARGETS)
         if(NOT TARGET "${target}")
             continue()
@@ -39,8 +43,7 @@ function(kelm_check_links_without)
         _kelm_collect_links("${target}" reached)
         foreach(forbidden IN LISTS check_FORBIDDEN)
             if(forbidden IN_LIST reached)
-                message(FATAL_ERROR "${target} links ${forbidden}; only the plug-in, the editor tests "
-                                    "and the tools that show the editor may link the GUI toolkit")
+                message(FATAL_ERROR "${target} links ${forbidden}; ${check_REASON}")
             endif()
         endforeach()
     endforeach()

@@ -29,9 +29,14 @@ juce::Image WindowCapture::capture (const juce::Component& onDesktop) const
     if (peer == nullptr)
         throw HostError ("the editor has no window to capture");
 
+    return capture (peer->getNativeHandle());
+}
+
+juce::Image WindowCapture::capture (void* nativeWindow) const
+{
     // The plug-in draws into a child window of its own, so the pixels are read from the screen,
     // where both show, rather than from the host's window.
-    const auto window = static_cast<HWND> (peer->getNativeHandle());
+    const auto window = static_cast<HWND> (nativeWindow);
     RECT area {};
     if (! IsWindowVisible (window) || ! GetWindowRect (window, &area))
         throw HostError ("the editor's window is not on screen");

@@ -1,21 +1,17 @@
 #include "WindowCapture.h"
 
 #include "HostError.h"
+#include "XDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <thread>
 
 namespace kelm::hosting
 {
 namespace
 {
-    constexpr int connectAttempts = 5;
-
     Display* xDisplay (void* display) { return static_cast<Display*> (display); }
 
     struct ImageDeleter
@@ -37,20 +33,8 @@ namespace
 } // namespace
 
 WindowCapture::WindowCapture()
+    : display (openXDisplay())
 {
-    const juce::String name (std::getenv ("DISPLAY"));
-    if (name.isEmpty())
-        throw HostError ("no X display to open the editor on (set DISPLAY, or run under xvfb-run)");
-
-    // A loaded machine's X server has been seen to refuse a connection now and then.
-    for (int attempt = 0; attempt < connectAttempts && display == nullptr; ++attempt)
-    {
-        if (attempt > 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (200));
-        display = XOpenDisplay (nullptr);
-    }
-    if (display == nullptr)
-        throw HostError ("cannot open the X display '" + name.toStdString() + "'");
 }
 
 WindowCapture::~WindowCapture()
@@ -64,7 +48,12 @@ juce::Image WindowCapture::capture (const juce::Component& onDesktop) const
     if (peer == nullptr)
         throw HostError ("the editor has no window to capture");
 
-    const auto window = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    return capture (peer->getNativeHandle());
+}
+
+juce::Image WindowCapture::capture (void* nativeWindow) const
+{
+    const auto window = (::Window) (juce::pointer_sized_uint) nativeWindow;
     XSync (xDisplay (display), False);
 
     XWindowAttributes attributes {};

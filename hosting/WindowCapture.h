@@ -18,6 +18,9 @@ public:
         HostError if the window cannot be read. */
     juce::Image capture (const juce::Component& onDesktop) const;
 
+    /** A window of any program, by its native handle (an X window ID on Linux). */
+    juce::Image capture (void* nativeWindow) const;
+
 private:
     void* display = nullptr;
 

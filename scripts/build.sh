@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The main job: build the plug-in, install it where Linux hosts look, render the demo through it.
+# The main job: build the plug-in and the standalone program, install them where Linux hosts and
+# shells look, render the demo through the plug-in.
 set -euo pipefail
 kelm_need=build
 source "$(dirname "$0")/prepare.sh"
 
 # The tests and benchmarks need packages of their own; scripts/test.sh turns them back on.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELM_BUILD_TESTS=OFF
-cmake --build "$build" --target KelmDelay_VST3 KelmDelay_vstpresets kelmhost -j"$(nproc)"
+cmake --build "$build" --target KelmDelay_VST3 KelmDelay_vstpresets KelmDelay_Standalone kelmhost -j"$(nproc)"
 
 install_dir="$HOME/.vst3"
 mkdir -p "$install_dir"
@@ -20,5 +21,11 @@ mkdir -p "$preset_dir"
 rm -f "$preset_dir"/*.vstpreset
 cp "$build"/vstpresets/*.vstpreset "$preset_dir/"
 echo "Installed $(ls "$preset_dir" | wc -l) factory presets into $preset_dir"
+
+# The standalone program, among the user's own programs on the PATH.
+program_dir="$HOME/.local/bin"
+mkdir -p "$program_dir"
+install -m 755 "$standalone" "$program_dir/KelmDelay"
+echo "Installed $program_dir/KelmDelay"
 
 "$build/tools/kelmhost/kelmhost" render "$install_dir/KelmDelay.vst3" --out "$root/demo.wav"

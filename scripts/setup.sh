@@ -11,6 +11,8 @@ build_packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libunwind-dev
+    # The standalone program's audio: ALSA, and JACK's headers (JUCE loads libjack when it runs).
+    libasound2-dev libjack-jackd2-dev
 )
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -20,7 +22,7 @@ test_packages=(
     # needs it present to show that nothing starts it.
     libglib2.0-bin
     # The standard validators, built from ../shared/tools/validators by scripts/validate.sh.
-    ladspa-sdk libasound2-dev libxcomposite-dev libfontconfig1-dev
+    ladspa-sdk libxcomposite-dev libfontconfig1-dev
     # The peer of the benchmark against another delay.
     calf-plugins liblilv-dev
     # The DAW the end-to-end preset test drives headless (tests/daw/).

@@ -57,14 +57,14 @@ DiagnosticsSandbox::~DiagnosticsSandbox()
     std::filesystem::remove_all (folder, ignored);
 }
 
-std::filesystem::path DiagnosticsSandbox::logPath (const std::string& product) const
+std::filesystem::path DiagnosticsSandbox::logPath (const std::string& product, unsigned long process) const
 {
-    return diagFolder() / (product + "-" + std::to_string (processId()) + ".log");
+    return diagFolder() / (product + "-" + std::to_string (process) + ".log");
 }
 
-std::vector<std::string> DiagnosticsSandbox::rawLines (const std::string& product) const
+std::vector<std::string> DiagnosticsSandbox::rawLines (const std::string& product, unsigned long process) const
 {
-    std::ifstream stream (logPath (product));
+    std::ifstream stream (logPath (product, process));
     std::vector<std::string> lines;
     for (std::string line; std::getline (stream, line);)
         lines.push_back (line);
@@ -81,10 +81,11 @@ bool DiagnosticsSandbox::hasLogFormat (const std::string& line)
     return digits >= 5 ? padding == 0 : padding + digits == 5;
 }
 
-std::vector<DiagnosticsSandbox::LogLine> DiagnosticsSandbox::logLines (const std::string& product) const
+std::vector<DiagnosticsSandbox::LogLine> DiagnosticsSandbox::logLines (const std::string& product,
+                                                                      unsigned long process) const
 {
     std::vector<LogLine> lines;
-    for (const auto& raw : rawLines (product))
+    for (const auto& raw : rawLines (product, process))
     {
         std::smatch match;
         EXPECT_TRUE (hasLogFormat (raw) && std::regex_match (raw, match, lineFormat())) << "not a log line: " << raw;

@@ -32,12 +32,13 @@ public:
 
     std::filesystem::path root() const { return folder; }
     std::filesystem::path diagFolder() const { return folder / "Kelm Audio" / "diag"; }
-    std::filesystem::path logPath (const std::string& product) const;
+    /** The log of a process, this one unless named: a program started by the test writes its own. */
+    std::filesystem::path logPath (const std::string& product, unsigned long process = processId()) const;
 
-    std::vector<std::string> rawLines (const std::string& product) const;
+    std::vector<std::string> rawLines (const std::string& product, unsigned long process = processId()) const;
 
     /** Every line parsed; a line that does not have the log's format fails the calling test. */
-    std::vector<LogLine> logLines (const std::string& product) const;
+    std::vector<LogLine> logLines (const std::string& product, unsigned long process = processId()) const;
 
     static bool hasLogFormat (const std::string& line);
 
