@@ -9,6 +9,7 @@ windows_build="${KELM_WINDOWS_BUILD_DIR:-$root/build-windows}"
 # Where a build folder keeps the VST3 bundle, the same for the Linux and the Windows build.
 bundle_path=plugins/delay/KelmDelay_artefacts/Release/VST3/KelmDelay.vst3
 bundle="$build/$bundle_path"
+lv2_bundle="$build/plugins/delay/KelmDelay_artefacts/Release/LV2/KelmDelay.lv2"
 standalone="$build/plugins/delay/KelmDelay_artefacts/Release/Standalone/KelmDelay"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
