@@ -42,6 +42,13 @@
 #     glide from the default values to the saved ones, and a re-activated instance played the
 #     echoes of before. activate() now prepares the processor again, which starts it at the
 #     values it holds with cleared delay lines; deactivate() releases it.
+#   - run() resized its audio buffer keeping the content, which allocates on the audio thread
+#     whenever a block is longer than the one before; hosts vary their block lengths (Ardour
+#     splits cycles at automation and loop points). The buffer, which the ports fill anyway, is
+#     now resized within its allocation.
+#   - run() took the processor's callback lock, which guards only suspendProcessing(); this
+#     plug-in never suspends itself, and an LV2 host never calls run() beside the instance's
+#     other calls. The audio thread takes no lock.
 #   - Bypass: JUCE pushed the host's lv2:enabled port into the bypass parameter on every run(),
 #     which undid the editor's bypass switch, automation and a restored state within one block,
 #     and notified the parameter's listeners from the audio thread each time. It now follows the
@@ -212,6 +219,12 @@ static bool isLv2Enumeration (const AudioProcessorParameter& param)
 }
 ]==])
 
+    _kelm_patch_juce_file("${client}"
+        "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);"
+        "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);")
+    _kelm_patch_juce_file("${client}"
+        "            const ScopedLock lock { processor->getCallbackLock() };\n\n"
+        "")
     _kelm_patch_juce_file("${client}" "    void activate() {}\n" [==[    void activate()
     {
         processor->prepareToPlay (processor->getSampleRate(), processor->getBlockSize());

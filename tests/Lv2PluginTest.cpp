@@ -1,3 +1,4 @@
+#include "BuildLv2Path.h"
 #include "hosting/HostedPlugin.h"
 #include "hosting/Renderer.h"
 #include "plugins/delay/DelayModel.h"
@@ -14,19 +15,8 @@
 // hosting.
 namespace
 {
-/** Hosts look in LV2_PATH, here the build's bundle and the system's LV2 specifications, and in ~/.lv2, here a home without an
-    installed copy that would stand in for it. */
-class BuildBundleOnLv2Path : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv ("LV2_PATH", KELM_DELAY_LV2_FOLDER ":/usr/lib/lv2", 1);
-        setenv ("HOME", KELM_LV2_TEST_HOME, 1);
-    }
-};
-
-[[maybe_unused]] auto* const lv2Paths = ::testing::AddGlobalTestEnvironment (new BuildBundleOnLv2Path);
+[[maybe_unused]] auto* const lv2Paths =
+    ::testing::AddGlobalTestEnvironment (new kelm::test::BuildLv2Path (KELM_DELAY_LV2_FOLDER, KELM_LV2_TEST_HOME));
 
 using kelm::hosting::HostedPlugin;
 using kelm::hosting::PluginLocation;

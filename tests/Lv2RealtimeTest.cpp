@@ -1,0 +1,71 @@
+#include "AllocationCounter.h"
+#include "BuildLv2Path.h"
+#include "LockCounter.h"
+#include "RawLv2Instance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+// The LV2 plug-in's run() as a host's audio engine calls it, with every allocation and lock of
+// the calling thread counted.
+namespace
+{
+[[maybe_unused]] auto* const lv2Paths =
+    ::testing::AddGlobalTestEnvironment (new kelm::test::BuildLv2Path (KELM_DELAY_LV2_FOLDER, KELM_LV2_TEST_HOME));
+
+using kelm::test::RawLv2Instance;
+using kelm::test::ScopedAllocationCount;
+using kelm::test::ScopedLockCount;
+
+TEST (Lv2Realtime, RunNeverAllocatesWhileParametersAndTheHostsBypassChange)
+{
+    std::unique_ptr<RawLv2Instance> plugin;
+    {
+        // Instantiating allocates inside the plug-in, which shows that the counter sees its calls.
+        ScopedAllocationCount instantiation;
+        plugin = std::make_unique<RawLv2Instance> (KELM_DELAY_LV2_URI, 48000.0, 512);
+        ASSERT_GT (instantiation.count(), 0);
+    }
+    ASSERT_FALSE (::testing::Test::HasFailure());
+
+    juce::Random random (11);
+    juce::AudioBuffer<float> audio (2, 512);
+    for (int block = 0; block < 1000; ++block)
+    {
+        // Every block its own length, as hosts split cycles at automation and loop points.
+        const auto size = 1 + (block * 37) % 512;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < size; ++i)
+                audio.setSample (channel, i, random.nextFloat() - 0.5f);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, size);
+
+        // Every other block carries new values for every parameter and flips the host's switch.
+        const auto changes = block % 2 == 0;
+        if (changes)
+        {
+            plugin->setParameter ("time", 1.0f + 1999.0f * random.nextFloat());
+            plugin->setParameter ("sync", (float) random.nextInt (13));
+            plugin->setParameter ("feedback", 95.0f * random.nextFloat());
+            plugin->setParameter ("tone", 500.0f + 19500.0f * random.nextFloat());
+            plugin->setParameter ("pingpong", (float) random.nextInt (2));
+            plugin->setParameter ("mix", 100.0f * random.nextFloat());
+            plugin->setParameter ("bypass", block % 8 == 0 ? 1.0f : 0.0f);
+            plugin->setEnabled (block % 6 != 0);
+        }
+
+        ScopedAllocationCount allocations;
+        ScopedLockCount locks;
+        plugin->run (view);
+        ASSERT_EQ (allocations.count(), 0) << "block " << block << " of " << size << " samples";
+        // A new value reaches the processor through JUCE's parameter notification, which takes
+        // the parameter's listener locks, as in the VST3 wrapper; nothing else locks.
+        if (! changes)
+        {
+            ASSERT_EQ (locks.count(), 0) << "block " << block;
+        }
+        ASSERT_TRUE (std::isfinite (view.getSample (1, size - 1))) << "block " << block;
+    }
+}
+} // namespace
