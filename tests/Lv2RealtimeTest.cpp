@@ -2,6 +2,7 @@
 #include "BuildLv2Path.h"
 #include "LockCounter.h"
 #include "RawLv2Instance.h"
+#include "VaryingNoiseBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ namespace
 using kelm::test::RawLv2Instance;
 using kelm::test::ScopedAllocationCount;
 using kelm::test::ScopedLockCount;
+using kelm::test::VaryingNoiseBlocks;
 
 TEST (Lv2Realtime, RunNeverAllocatesWhileParametersAndTheHostsBypassChange)
 {
@@ -31,15 +33,11 @@ TEST (Lv2Realtime, RunNeverAllocatesWhileParametersAndTheHostsBypassChange)
     ASSERT_FALSE (::testing::Test::HasFailure());
 
     juce::Random random (11);
-    juce::AudioBuffer<float> audio (2, 512);
+    VaryingNoiseBlocks blocks (512, 11);
     for (int block = 0; block < 1000; ++block)
     {
-        // Every block its own length, as hosts split cycles at automation and loop points.
-        const auto size = 1 + (block * 37) % 512;
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < size; ++i)
-                audio.setSample (channel, i, random.nextFloat() - 0.5f);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, size);
+        auto& view = blocks.next();
+        const auto size = view.getNumSamples();
 
         // Every other block carries new values for every parameter and flips the host's switch.
         const auto changes = block % 2 == 0;

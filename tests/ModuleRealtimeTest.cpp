@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "HostParameterChanges.h"
 #include "RawVst3Instance.h"
+#include "VaryingNoiseBlocks.h"
 #include "hosting/HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ using kelm::hosting::HostedPlugin;
 using kelm::test::HostParameterChanges;
 using kelm::test::RawVst3Instance;
 using kelm::test::ScopedAllocationCount;
+using kelm::test::VaryingNoiseBlocks;
 
 const juce::File bundle (KELM_DELAY_BUNDLE);
 
@@ -40,15 +42,12 @@ TEST (ModuleRealtime, ProcessCallsNeverAllocateWhileParametersAndBypassChange)
     const auto bypass = vst3IdOf ("bypass");
 
     juce::Random random (11);
-    juce::AudioBuffer<float> audio (2, 512);
+    VaryingNoiseBlocks blocks (512, 11);
     HostParameterChanges changes;
     for (int block = 0; block < 1000; ++block)
     {
-        const auto size = 1 + (block * 37) % 512;
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < size; ++i)
-                audio.setSample (channel, i, random.nextFloat() - 0.5f);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, size);
+        auto& view = blocks.next();
+        const auto size = view.getNumSamples();
 
         changes.clear();
         for (const auto id : automated)
