@@ -23,8 +23,10 @@ test_packages=(
     libglib2.0-bin
     # The standard validators, built from ../shared/tools/validators by scripts/validate.sh.
     ladspa-sdk libxcomposite-dev libfontconfig1-dev
-    # The peer of the benchmark against another delay.
+    # The peer of the benchmark against another delay; lilv also lists the LV2 bundle to its tests.
     calf-plugins liblilv-dev
+    # lv2_validate and the sord_validate it runs check the LV2 bundle's description.
+    lv2-dev sordi
     # The DAW the end-to-end preset test drives headless (tests/daw/).
     ardour
     # The Windows build (scripts/windows.sh) and its runs under Wine (scripts/wine-tests.sh).
