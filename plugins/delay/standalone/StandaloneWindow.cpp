@@ -1,6 +1,7 @@
 #include "StandaloneWindow.h"
 
 #include "ProductInfo.h"
+#include "core/ProcessorBase.h"
 
 namespace kelm::plugins::kelmdelay
 {
@@ -21,9 +22,17 @@ void StandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();
 
-    if (auto* content = getContentComponent())
-        notice.setBounds (juce::Rectangle<int> (NoAudioDeviceNotice::width, NoAudioDeviceNotice::height)
-                              .withCentre (content->getBounds().getCentre())
-                              .constrainedWithin (content->getBounds()));
+    auto* content = getContentComponent();
+    if (content == nullptr)
+        return;
+
+    // The notice grows with the editor, whose shell keeps its scale in the processor's state.
+    auto* processor = dynamic_cast<core::ProcessorBase*> (getAudioProcessor());
+    const auto scale = processor != nullptr ? juce::jmax (0.1f, processor->getStateManager().editorScale.load()) : 1.0f;
+    const auto area = content->getBounds().toFloat() / scale;
+    notice.setTransform (juce::AffineTransform::scale (scale));
+    notice.setBounds (juce::Rectangle<int> (NoAudioDeviceNotice::width, NoAudioDeviceNotice::height)
+                          .withCentre (area.getCentre().roundToInt())
+                          .constrainedWithin (area.toNearestInt()));
 }
 } // namespace kelm::plugins::kelmdelay
