@@ -177,6 +177,17 @@ TEST (Lv2Bundle, ListsTheFactoryPresetsByNameAndTheHostsControls)
     EXPECT_NE (designation ("latency"), nullptr);
 }
 
+TEST (Lv2Bundle, LibraryExportsItsTwoDescriptorsOnly)
+{
+    // JUCE's copy of lilv inside would otherwise bind to the host's own.
+    const auto library = juce::File (KELM_DELAY_LV2_FOLDER).getChildFile ("KelmDelay.lv2").getChildFile ("libKelmDelay.so");
+    juce::ChildProcess nm;
+    ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-D", "--defined-only", "--format=just-symbols", library.getFullPathName() }));
+    auto symbols = juce::StringArray::fromLines (nm.readAllProcessOutput().trim());
+    symbols.sort (false);
+    EXPECT_EQ (symbols, juce::StringArray ({ "lv2_descriptor", "lv2ui_descriptor" }));
+}
+
 /** A value as each format's host shows it: LV2 hosts show a sync choice by its number. */
 struct Setting
 {
