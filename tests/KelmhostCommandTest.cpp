@@ -1,3 +1,4 @@
+#include "BuildLv2Path.h"
 #include "hosting/HostedPlugin.h"
 #include "hosting/ScopedConfigHome.h"
 
@@ -9,7 +10,11 @@
 // The kelmhost program as users run it.
 namespace
 {
+[[maybe_unused]] auto* const lv2Paths =
+    ::testing::AddGlobalTestEnvironment (new kelm::test::BuildLv2Path (KELM_DELAY_LV2_FOLDER, KELM_LV2_TEST_HOME));
+
 const juce::String bundle (KELM_DELAY_BUNDLE);
+const juce::String lv2Uri (KELM_DELAY_LV2_URI);
 
 struct Run
 {
@@ -249,6 +254,41 @@ TEST_F (KelmhostCommand, ImpulseComesBackOnceAfterTheDelayTime)
         EXPECT_LT (rendered.getMagnitude (channel, afterEcho, rendered.getNumSamples() - afterEcho), 1.0e-3f)
             << "no second repeat without feedback";
     }
+}
+
+TEST_F (KelmhostCommand, LoadsTheLv2ByItsUriAsItLoadsTheVst3)
+{
+    const auto info = kelmhost ({ "info", lv2Uri });
+    ASSERT_EQ (info.exitCode, 0) << info.output;
+    EXPECT_TRUE (info.output.contains (lv2Uri + ":time")) << info.output;
+    EXPECT_TRUE (info.output.contains ("host bypass")) << info.output;
+
+    const auto presets = kelmhost ({ "presets", lv2Uri });
+    ASSERT_EQ (presets.exitCode, 0) << presets.output;
+    auto lines = juce::StringArray::fromLines (presets.output);
+    lines.removeEmptyStrings();
+    int factory = 0;
+    for (const auto& line : lines)
+        factory += line.trimEnd().endsWith ("factory") ? 1 : 0;
+    EXPECT_EQ (factory, 19) << presets.output;
+    EXPECT_TRUE (presets.output.contains ("Guitar - Dub Tape")) << presets.output;
+
+    // The same preset and settings render the same through both formats.
+    juce::AudioBuffer<float> renders[2];
+    const juce::String plugins[] { bundle, lv2Uri };
+    for (int format = 0; format < 2; ++format)
+    {
+        const auto run = kelmhost ({ "render", plugins[format], "--impulse", "--preset", "Guitar - Dub Tape", "--set",
+                                     "feedback=0", "--sr", "48000", "--seconds", "1", "--out", out.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        renders[format] = readSamples (out);
+    }
+    ASSERT_EQ (renders[1].getNumSamples(), renders[0].getNumSamples());
+    constexpr int echoAt = 460 * 48;
+    EXPECT_GT (renders[1].getMagnitude (0, echoAt, 480), 0.02f) << "the preset's echo at 460 ms";
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < renders[0].getNumSamples(); ++i)
+            ASSERT_NEAR (renders[1].getSample (channel, i), renders[0].getSample (channel, i), 1.0e-6f) << i;
 }
 
 TEST_F (KelmhostCommand, RendersTheDemoInStereoAndAMonoFileInMono)
