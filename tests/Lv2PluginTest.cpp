@@ -156,7 +156,7 @@ TEST (Lv2Bundle, SyncListsEveryNoteValueAtItsStoredIndex)
         EXPECT_EQ (points.at (model::indexOf (note.sync)), note.label);
 }
 
-TEST (Lv2Bundle, ListsTheFactoryPresetsByNameAndTheHostsControls)
+TEST (Lv2Bundle, ListsTheFactoryPresetsTheHostsControlsAndTheEditor)
 {
     const LilvBundle bundle;
     ASSERT_NE (bundle.plugin, nullptr);
@@ -175,6 +175,13 @@ TEST (Lv2Bundle, ListsTheFactoryPresetsByNameAndTheHostsControls)
     };
     EXPECT_NE (designation ("enabled"), nullptr);
     EXPECT_NE (designation ("latency"), nullptr);
+
+    // The editor, as an X11 UI.
+    auto* uis = lilv_plugin_get_uis (bundle.plugin);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const auto x11 = bundle.uri ("http://lv2plug.in/ns/extensions/ui#X11UI");
+    EXPECT_TRUE (lilv_ui_is_a (lilv_uis_get (uis, lilv_uis_begin (uis)), x11.get()));
+    lilv_uis_free (uis);
 }
 
 TEST (Lv2Bundle, LibraryExportsItsTwoDescriptorsOnly)

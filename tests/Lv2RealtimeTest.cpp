@@ -64,6 +64,7 @@ TEST (Lv2Realtime, RunNeverAllocatesWhileParametersAndTheHostsBypassChange)
             ASSERT_EQ (locks.count(), 0) << "block " << block;
         }
         ASSERT_TRUE (std::isfinite (view.getSample (1, size - 1))) << "block " << block;
+        ASSERT_EQ (plugin->getReportedLatency(), 0.0f) << "block " << block;
     }
 }
 } // namespace

@@ -30,6 +30,9 @@ public:
     /** The host's bypass switch: the lv2:enabled port. */
     void setEnabled (bool shouldBeEnabled) { enabled = shouldBeEnabled ? 1.0f : 0.0f; }
 
+    /** What the plug-in last wrote to its latency port, in samples. */
+    float getReportedLatency() const { return latency; }
+
     /** One run() on the buffer in place, with the queued messages. Besides the plug-in's own
         calls it only points the ports at the buffers and starts the next message sequence. */
     void run (juce::AudioBuffer<float>& buffer);
@@ -53,7 +56,9 @@ private:
     std::vector<uint8_t> input, output;
     LV2_Atom_Forge forge {};
     LV2_Atom_Forge_Frame sequence {};
-    float enabled = 1.0f, freeWheeling = 0.0f, latency = 0.0f;
+    float enabled = 1.0f, freeWheeling = 0.0f;
+    // Negative until the plug-in writes it.
+    float latency = -1.0f;
     int32_t maxBlockLength = 0;
     std::vector<LV2_Options_Option> options;
 
