@@ -63,14 +63,16 @@ void HostedPlugin::createLv2 (const juce::String& uri, double sampleRate, int bl
     // LV2 hosts search LV2_PATH (folders separated by ':') when it is set, besides the standard
     // folders, which JUCE has read already.
     const auto standardFolders = format.getDefaultLocationsToSearch();
+    const auto lv2Path = juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {});
     juce::FileSearchPath extraFolders;
-    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {}), ":", {}))
+    for (const auto& name : juce::StringArray::fromTokens (lv2Path, ":", {}))
     {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (name);
         bool isStandard = false;
         for (int index = 0; index < standardFolders.getNumPaths(); ++index)
-            isStandard = isStandard || standardFolders[index] == juce::File::getCurrentWorkingDirectory().getChildFile (folder);
-        if (folder.isNotEmpty() && ! isStandard)
-            extraFolders.add (juce::File::getCurrentWorkingDirectory().getChildFile (folder));
+            isStandard = isStandard || standardFolders[index] == folder;
+        if (name.isNotEmpty() && ! isStandard)
+            extraFolders.add (folder);
     }
     if (extraFolders.getNumPaths() > 0)
         format.searchPathsForPlugins (extraFolders, false, false);
@@ -127,7 +129,8 @@ juce::String HostedPlugin::pluginIdOf (const juce::HostedAudioProcessorParameter
     return vst3IdForPluginId (candidate) == parameter.getParameterID() ? candidate : juce::String();
 }
 
-bool HostedPlugin::isLv2Parameter (const juce::HostedAudioProcessorParameter& parameter, const juce::String& pluginId) const
+bool HostedPlugin::isLv2Parameter (const juce::HostedAudioProcessorParameter& parameter,
+                                   const juce::String& pluginId) const
 {
     // JUCE names a plug-in's LV2 parameter by its URI, which is the plug-in's URI and its ID; the
     // host's own controls, such as its bypass switch, are ports named otherwise.
@@ -170,7 +173,8 @@ void HostedPlugin::applyHostChange (const std::function<void()>& change)
     const auto sampleRate = instance->getSampleRate() > 0.0 ? instance->getSampleRate() : 48000.0;
     instance->prepareToPlay (sampleRate, juce::jmax (1, instance->getBlockSize()));
     change();
-    juce::AudioBuffer<float> silence (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 1);
+    const auto numChannels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> silence (numChannels, 1);
     silence.clear();
     juce::MidiBuffer noMidi;
     instance->processBlock (silence, noMidi);

@@ -13,7 +13,10 @@ namespace kelm::test
 class BuildLv2Path : public ::testing::Environment
 {
 public:
-    BuildLv2Path (std::string bundleFolder, std::string home) : folder (std::move (bundleFolder)), home (std::move (home)) {}
+    BuildLv2Path (std::string bundleFolder, std::string privateHome)
+        : folder (std::move (bundleFolder)), home (std::move (privateHome))
+    {
+    }
 
     void SetUp() override
     {

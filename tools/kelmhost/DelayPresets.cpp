@@ -56,9 +56,10 @@ void DelayPresets::apply (const juce::String& name)
         for (int index = 0; index < instance.getParameters().size(); ++index)
         {
             auto* parameter = instance.getHostedParameter (index);
-            if (parameter == instance.getBypassParameter() || plugin.pluginIdOf (*parameter) == core::ParameterFactory::bypassId)
+            const auto id = plugin.pluginIdOf (*parameter);
+            if (parameter == instance.getBypassParameter() || id == core::ParameterFactory::bypassId)
                 continue;
-            if (const auto found = presetValues.find (plugin.pluginIdOf (*parameter)); found != presetValues.end())
+            if (const auto found = presetValues.find (id); found != presetValues.end())
                 setValue (*parameter, found->second);
             else
                 parameter->setValueNotifyingHost (parameter->getDefaultValue());

@@ -8,7 +8,8 @@ namespace kelm::kelmhost
 {
 /** KelmDelay's factory and user presets, read with the plug-in's own preset code. A VST3 host
     sees one program and no presets, so kelmhost reads a preset into (ID, value) pairs and sets
-    them on the hosted plug-in through its parameters, as the plug-in's preset manager would. */
+    them on the hosted plug-in through its parameters, as the plug-in's preset manager would. It
+    does the same through LV2, so a render starts at the preset's values in both formats. */
 class DelayPresets
 {
 public:
