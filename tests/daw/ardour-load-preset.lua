@@ -2,18 +2,10 @@
 -- preset menu does, and checks what Ardour reads back. Run by ardour-load-preset.sh through
 -- ardour7-lua (Ardour's headless Lua session tool); see that script for the checks file.
 --   ardour7-lua ardour-load-preset.lua SESSION_FOLDER CHECKS_FILE
--- Lines starting with "STEP" or "LOAD_PRESET" tell the runner how far it got; a failed check
--- raises an error, which makes ardour7-lua exit non-zero.
+-- Lines starting with "STEP" or "LOAD_PRESET" tell the runner how far it got.
 
--- Ardour's print is buffered; the runner must see each line before a possible hang.
-local function say (...)
-	print (...)
-	io.stdout:flush ()
-end
-
-local function fail (message)
-	error (message, 0)
-end
+local session = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "ardour-session.lua")
+local say, fail = session.say, session.fail
 
 local function read_checks (path)
 	local checks = { listed = {}, values = {} }
@@ -32,20 +24,6 @@ local function read_checks (path)
 	checks.tolerance = tonumber (checks.tolerance)
 	checks.settle = tonumber (checks.settle)
 	return checks
-end
-
-local function find_plugin_info (name, vendor)
-	local seen = {}
-	for info in ARDOUR.LuaAPI.list_plugins ():iter () do
-		if info.type == ARDOUR.PluginType.VST3 then
-			if info.name == name and info.creator == vendor then
-				return info
-			end
-			table.insert (seen, info.name .. " by " .. info.creator)
-		end
-	end
-	fail (string.format ("Ardour's VST3 list has no %s by %s; it has: %s", name, vendor,
-		#seen > 0 and table.concat (seen, ", ") or "nothing"))
 end
 
 -- Each input parameter as Ardour reads it back twice: from the plug-in, and from the insert's
@@ -119,25 +97,11 @@ end
 local session_folder, checks_file = arg[1], arg[2]
 local checks = read_checks (checks_file)
 
-say ("STEP creating the session")
-if not create_session (session_folder, "kelm-preset-check", 48000) then
-	fail ("Ardour could not create a session in " .. session_folder)
-end
+session.create (session_folder, "kelm-preset-check", 48000)
 
 say ("STEP adding " .. checks.plugin .. " to a track")
-local info = find_plugin_info (checks.plugin, checks.vendor)
-local tracks = Session:new_audio_track (2, 2, nil, 1, "Delay", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-if tracks:size () ~= 1 then
-	fail ("Ardour could not add a track")
-end
-local processor = ARDOUR.LuaAPI.new_plugin (Session, info.unique_id, ARDOUR.PluginType.VST3, "")
-if processor:isnil () then
-	fail ("Ardour could not instantiate " .. checks.plugin)
-end
-if tracks:front ():add_processor_by_index (processor, 0, nil, true) ~= 0 then
-	fail ("Ardour could not insert " .. checks.plugin .. " on the track")
-end
-local insert = processor:to_insert ()
+local info = session.find_plugin_info (ARDOUR.PluginType.VST3, "VST3", { name = checks.plugin, creator = checks.vendor })
+local insert = session.insert_plugin (session.new_stereo_track ("Delay"), info, 0)
 local plugin = insert:plugin (0)
 
 say ("STEP finding the factory presets")

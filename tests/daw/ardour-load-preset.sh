@@ -8,49 +8,31 @@
 # Every wait is bounded: a hung Ardour is killed and the run fails, saying where it hung.
 set -euo pipefail
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
     echo "usage: $0 BUNDLE PRESETS_FOLDER KELMHOST [PRESET]" >&2
     exit 2
 fi
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/ardour-run.sh"
 bundle=$(cd "$1" 2>/dev/null && pwd) || fail "no plug-in bundle at $1"
 built_presets=$2
 kelmhost=$3
 preset=${4:-"Drums - Perc Pingpong 1/8"}
-here=$(cd "$(dirname "$0")" && pwd)
 
 readonly plugin_name="KelmDelay" vendor="Kelm Audio"
 readonly load_budget_s=5    # load_preset alone, measured by the script inside Ardour
 readonly stage_limit_s=120  # the whole Ardour run: session, plug-in, preset, engine, teardown
 readonly settle_s=1         # for the values to reach Ardour after load_preset returns
 readonly tolerance=0.0001   # on values from 0 to 1; kelmhost prints five decimals
-ardour_lua=${ARDOUR_LUA:-ardour7-lua}
 scanner=${ARDOUR_VST3_SCANNER:-/usr/lib/ardour7/ardour-vst3-scanner}
 
-command -v "$ardour_lua" >/dev/null || fail "$ardour_lua not found; Debian's ardour package has it (scripts/setup.sh installs it)"
 [ -x "$scanner" ] || fail "Ardour's VST3 scanner $scanner not found"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kelm-ardour.XXXXXX")
-ardour_pid=""
-cleanup() {
-    if [ -n "$ardour_pid" ] && kill -0 "$ardour_pid" 2>/dev/null; then
-        kill -KILL "$ardour_pid" 2>/dev/null || true
-        wait "$ardour_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Ardour's configuration, plug-in cache and its search for VST3 bundles and presets (in ~/.vst3),
-# and the plug-in's diagnostic log, all go into the temporary folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-mkdir -p "$HOME/.vst3" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+# Ardour searches for VST3 bundles and presets in ~/.vst3, which is the private home's.
+use_private_home
 
 install_bundle() {
+    mkdir -p "$HOME/.vst3"
     cp -R "$bundle" "$HOME/.vst3/"
     # Ardour trusts its scan cache only when it is newer than the module, to the second.
     find "$HOME/.vst3/$(basename "$bundle")/Contents" -name '*.so' -exec touch -m -d '1 minute ago' {} +
@@ -105,54 +87,18 @@ scan_bundle() {
     fi
 }
 
-microseconds() { echo "${EPOCHREALTIME/[.,]/}"; }
-
-# Where Ardour's main thread stands, to tell which call hung (best effort: needs gdb and ptrace).
-print_main_thread() {
-    command -v gdb >/dev/null || return 0
-    echo "Ardour's main thread:" >&2
-    timeout 30 gdb -p "$ardour_pid" -batch -ex "thread apply 1 bt 16" 2>/dev/null | grep '^#' >&2 ||
-        echo "  (gdb could not attach)" >&2
-}
-
-stop_hung_ardour() {
-    echo "--- Ardour's output" >&2
-    cat "$work/ardour.log" >&2
-    print_main_thread
-    kill -KILL "$ardour_pid" 2>/dev/null || true
-    wait "$ardour_pid" 2>/dev/null || true
-    ardour_pid=""
-    fail "$1; killed Ardour"
-}
-
-# Runs the Lua script in Ardour, watching its progress lines: load_preset gets its budget (plus
-# a second, so that a slow but returning call is reported by the script itself), the rest of the
-# run the stage's limit.
-run_ardour() {
-    local log="$work/ardour.log" started called="" now
-    "$ardour_lua" "$here/ardour-load-preset.lua" "$work/session" "$work/checks" >"$log" 2>&1 &
-    ardour_pid=$!
-    started=$(microseconds)
-    while kill -0 "$ardour_pid" 2>/dev/null; do
-        now=$(microseconds)
-        if [ -z "$called" ] && grep -q '^LOAD_PRESET_CALLED' "$log"; then
-            called=$now
-        fi
-        if [ -n "$called" ] && ! grep -q '^LOAD_PRESET_RETURNED' "$log" &&
-            ((now - called > (load_budget_s + 1) * 1000000)); then
-            stop_hung_ardour "Ardour's load_preset of '$preset' did not return within $load_budget_s s: the host hangs in the plug-in's preset load"
-        fi
-        if ((now - started > stage_limit_s * 1000000)); then
-            stop_hung_ardour "Ardour did not finish within $stage_limit_s s; last step: $(grep '^STEP' "$log" | tail -n 1)"
-        fi
-        sleep 0.1
-    done
-    local status=0
-    wait "$ardour_pid" || status=$?
-    ardour_pid=""
-    cat "$log"
-    [ "$status" -eq 0 ] || fail "the check in Ardour failed (exit status $status)"
-    grep -q '^STEP closing the session' "$log" || fail "Ardour stopped before the end of the check"
+# load_preset gets its budget, plus a second, so that a slow but returning call is reported by
+# the script itself.
+load_preset_called=""
+watch_ardour() {
+    local log=$1 now=$2
+    if [ -z "$load_preset_called" ] && grep -q '^LOAD_PRESET_CALLED' "$log"; then
+        load_preset_called=$now
+    fi
+    if [ -n "$load_preset_called" ] && ! grep -q '^LOAD_PRESET_RETURNED' "$log" &&
+        ((now - load_preset_called > (load_budget_s + 1) * 1000000)); then
+        stop_hung_ardour "Ardour's load_preset of '$preset' did not return within $load_budget_s s: the host hangs in the plug-in's preset load"
+    fi
 }
 
 factory_names=$(timeout 30 "$kelmhost" presets "$bundle" | awk -F '  +' '$3 == "factory" { print $2 }') ||
@@ -163,5 +109,5 @@ install_bundle
 install_presets
 write_checks
 scan_bundle
-run_ardour
+run_ardour "$stage_limit_s" "$here/ardour-load-preset.lua" "$work/session" "$work/checks"
 echo "PASS: Ardour loaded '$preset' within $load_budget_s s and reads back its values"
