@@ -49,6 +49,10 @@
 #   - run() took the processor's callback lock, which guards only suspendProcessing(); this
 #     plug-in never suspends itself, and an LV2 host never calls run() beside the instance's
 #     other calls. The audio thread takes no lock.
+#   - A host learns an LV2 parameter's value only from a patch:Set the plug-in sends, and the
+#     client sent one only when a value changed: Ardour showed every parameter at 0 (a 0 ms
+#     time, a 0 Hz tone) in its generic editor and automation lanes. The client now sends every
+#     value with the first run(), after a restored state and when a host asks with patch:Get.
 #   - Bypass: JUCE pushed the host's lv2:enabled port into the bypass parameter on every run(),
 #     which undid the editor's bypass switch, automation and a restored state within one block,
 #     and notified the parameter's listeners from the audio thread each time. It now follows the
@@ -225,6 +229,27 @@ static bool isLv2Enumeration (const AudioProcessorParameter& param)
     _kelm_patch_juce_file("${client}"
         "            const ScopedLock lock { processor->getCallbackLock() };\n\n"
         "")
+    _kelm_patch_juce_file("${client}" "    struct Options\n" [==[    // Sends every value with the next run(); hosts know a parameter's value only from a message.
+    void announceAll() noexcept
+    {
+        for (size_t index = 0; index < stateCache.size(); ++index)
+            stateCache.setValueAndBits (index, legacyParameters.getParamForIndex ((int) index)->getValue(), newClientValue);
+    }
+
+    struct Options
+]==])
+    _kelm_patch_juce_file("${client}" "        prepare (sampleRate, (int) maxBlockSize);\n"
+        "        prepare (sampleRate, (int) maxBlockSize);\n        parameters.announceAll();\n")
+    _kelm_patch_juce_file("${client}"
+        "        processor->setStateInformation (block.getData(), (int) block.getSize());\n"
+        "        processor->setStateInformation (block.getData(), (int) block.getSize());\n        parameters.announceAll();\n")
+    _kelm_patch_juce_file("${client}" "            patchSetHelper.processPatchSet (event, Callback { *this });\n" [==[            patchSetHelper.processPatchSet (event, Callback { *this });
+
+            if (event->body.type == patchSetHelper.mLV2_ATOM__Object
+                && reinterpret_cast<const LV2_Atom_Object*> (&event->body)->body.otype == mLV2_PATCH__Get)
+                parameters.announceAll();
+]==])
+    _kelm_patch_juce_file("${client}" "    X (LV2_PATCH__Set)\n" "    X (LV2_PATCH__Set)\n    X (LV2_PATCH__Get)\n")
     _kelm_patch_juce_file("${client}" "    void activate() {}\n" [==[    void activate()
     {
         processor->prepareToPlay (processor->getSampleRate(), processor->getBlockSize());

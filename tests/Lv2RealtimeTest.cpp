@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 // The LV2 plug-in's run() as a host's audio engine calls it, with every allocation and lock of
@@ -66,5 +67,28 @@ TEST (Lv2Realtime, RunNeverAllocatesWhileParametersAndTheHostsBypassChange)
         ASSERT_TRUE (std::isfinite (view.getSample (1, size - 1))) << "block " << block;
         ASSERT_EQ (plugin->getReportedLatency(), 0.0f) << "block " << block;
     }
+}
+TEST (Lv2Realtime, TellsTheHostEveryValueAtStartAndWhenAsked)
+{
+    // A host knows an LV2 parameter's value only from the plug-in's messages.
+    RawLv2Instance plugin (KELM_DELAY_LV2_URI, 48000.0, 512);
+    juce::AudioBuffer<float> audio (2, 64);
+    audio.clear();
+    const std::map<std::string, float> defaults { { "time", 350.0f }, { "sync", 0.0f }, { "feedback", 35.0f },
+                                                  { "tone", 8000.0f }, { "pingpong", 0.0f }, { "mix", 25.0f },
+                                                  { "bypass", 0.0f } };
+    plugin.run (audio);
+    EXPECT_EQ (plugin.sentValues(), defaults);
+
+    plugin.run (audio);
+    EXPECT_TRUE (plugin.sentValues().empty()) << "nothing new, nothing sent";
+
+    plugin.setParameter ("time", 480.0f);
+    plugin.run (audio);
+    plugin.requestValues();
+    plugin.run (audio);
+    auto expected = defaults;
+    expected["time"] = 480.0f;
+    EXPECT_EQ (plugin.sentValues(), expected);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/atom/util.h>
 #include <lv2/patch/patch.h>
 
 #include <algorithm>
@@ -121,6 +122,47 @@ void RawLv2Instance::setParameter (const std::string& id, float value)
     else
         lv2_atom_forge_float (&forge, value);
     lv2_atom_forge_pop (&forge, &object);
+}
+
+void RawLv2Instance::requestValues()
+{
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&forge, 0);
+    lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Get));
+    lv2_atom_forge_pop (&forge, &object);
+}
+
+std::map<std::string, float> RawLv2Instance::sentValues() const
+{
+    const auto find = [this] (const char* uri)
+    {
+        const auto found = std::find (uris.begin(), uris.end(), uri);
+        return found == uris.end() ? 0u : (LV2_URID) (found - uris.begin()) + 1;
+    };
+    const auto prefix = pluginUri + ":";
+
+    std::map<std::string, float> values;
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (output.data());
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+        if (event->body.type != find (LV2_ATOM__Object) || object->body.otype != find (LV2_PATCH__Set))
+            continue;
+
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, find (LV2_PATCH__property), &property, find (LV2_PATCH__value), &value, 0);
+        if (property == nullptr || value == nullptr || property->type != find (LV2_ATOM__URID))
+            continue;
+
+        const auto& uri = uris[reinterpret_cast<const LV2_Atom_URID*> (property)->body - 1];
+        const auto* body = LV2_ATOM_BODY_CONST (value);
+        const auto number = value->type == find (LV2_ATOM__Float) ? *static_cast<const float*> (body)
+                                                                  : (float) *static_cast<const int32_t*> (body);
+        if (uri.rfind (prefix, 0) == 0)
+            values[uri.substr (prefix.size())] = number;
+    }
+    return values;
 }
 
 void RawLv2Instance::run (juce::AudioBuffer<float>& buffer)

@@ -8,6 +8,7 @@
 #include <lv2/urid/urid.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
     /** Queues a patch:Set of a parameter, by the plug-in's ID, for the next run; toggles and
         choices go as the atom types the plug-in's description declares. */
     void setParameter (const std::string& id, float value);
+
+    /** Queues a patch:Get, a host's request for every parameter's value, for the next run. */
+    void requestValues();
+
+    /** The values the plug-in sent in its last run, by parameter ID, from its patch:Set messages. */
+    std::map<std::string, float> sentValues() const;
 
     /** The host's bypass switch: the lv2:enabled port. */
     void setEnabled (bool shouldBeEnabled) { enabled = shouldBeEnabled ? 1.0f : 0.0f; }
