@@ -31,6 +31,8 @@ test_packages=(
     ardour
     # The Windows build (scripts/windows.sh) and its runs under Wine (scripts/wine-tests.sh).
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
+    # The release packages (scripts/package.sh): the icon's sizes, the package's own checks.
+    imagemagick lintian
 )
 
 case "$need" in
