@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks of rendered files for scripts/wine-tests.sh and the DAW tests, with nothing but the standard library.
 
-    output-checks.py same-sound A.wav B.wav   two 32-bit float WAV files hold the same audio
+    output-checks.py same-sound A.wav B.wav [TOLERANCE]
+                                              two 32-bit float WAV files hold the same audio
     output-checks.py same-echoes REFERENCE.wav RENDER.wav...
                                               a click's echoes in the render (one file, or one mono
                                               file per channel) at the reference's samples and levels
@@ -45,14 +46,14 @@ def wav_samples(path):
     return channels, rate, samples
 
 
-def same_sound(first, second):
+def same_sound(first, second, tolerance=TOLERANCE):
     a, b = wav_samples(first), wav_samples(second)
     if a[:2] != b[:2] or len(a[2]) != len(b[2]):
         sys.exit(f"different formats or lengths: {a[:2]} {len(a[2])} against {b[:2]} {len(b[2])}")
     difference = max(abs(x - y) for x, y in zip(a[2], b[2]))
     loudest = max(abs(x) for x in a[2])
     print(f"largest difference {difference:.3g} at a peak of {loudest:.3g}")
-    if loudest == 0 or difference > TOLERANCE:
+    if loudest == 0 or difference > tolerance:
         sys.exit("the renders differ")
 
 
@@ -140,8 +141,8 @@ def editor_image(path, width, height):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 4 and sys.argv[1] == "same-sound":
-        same_sound(sys.argv[2], sys.argv[3])
+    if len(sys.argv) in (4, 5) and sys.argv[1] == "same-sound":
+        same_sound(*sys.argv[2:4], *map(float, sys.argv[4:]))
     elif len(sys.argv) >= 4 and sys.argv[1] == "same-echoes":
         same_echoes(sys.argv[2], sys.argv[3:])
     elif len(sys.argv) == 5 and sys.argv[1] == "editor-image":

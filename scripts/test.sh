@@ -5,18 +5,19 @@
 #     fuzz      the readers of host state and preset files against libFuzzer, 60 s each
 #     validate  Steinberg's validator and pluginval on the Linux bundle
 #     windows   the Windows cross-build: its tests and kelmhost.exe under Wine
+#     package   the release artefacts in dist/ and their checks: installed, rendered, removed
 #     unit      the Linux tests without the DAW and the every-float sweeps: the quick loop
 #     linux     every Linux test, the DAW included
 # Every stage builds the Linux tree first.
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 
-all_stages=(tsan fuzz validate windows linux)
+all_stages=(tsan fuzz validate windows package linux)
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
     case "$stage" in
-        tsan | fuzz | validate | windows | unit | linux) ;;
+        tsan | fuzz | validate | windows | package | unit | linux) ;;
         *) echo "unknown stage '$stage'; stages: ${all_stages[*]} unit" >&2; exit 2 ;;
     esac
 done
@@ -41,6 +42,10 @@ windows() {
     "$root/scripts/windows.sh"
     on_display "$root/scripts/wine-tests.sh"
 }
+package() {
+    "$root/scripts/package.sh"
+    "$root/scripts/package-tests.sh"
+}
 
 timed "build" build_linux
 for stage in "${stages[@]}"; do
@@ -49,6 +54,7 @@ for stage in "${stages[@]}"; do
         fuzz) timed fuzz "$root/scripts/fuzz.sh" 60 ;;
         validate) timed validate "$root/scripts/validate.sh" "$bundle" ;;
         windows) timed windows windows ;;
+        package) timed package package ;;
         unit | linux)
             echo "== $stage tests, after $((SECONDS - started)) s"
             filters=()
