@@ -42,6 +42,13 @@ for library in "$work"/stripped/KelmDelay.vst3/Contents/*/*.so "$work"/stripped/
 done
 strip_binary KelmDelay /usr/bin/KelmDelay
 
+# The launcher's icon in the standard sizes, from the product's emblem.
+for size in 16 32 48 64 128 256 512; do
+    mkdir -p "$work/icons/hicolor/${size}x$size/apps"
+    /usr/bin/convert "$root/resources/images/kelm-moon-1024.png" -resize "${size}x$size" -strip \
+        "$work/icons/hicolor/${size}x$size/apps/kelmdelay.png"
+done
+
 # Puts every shipped file under a root, in the folders given: the .deb's and the archive's.
 lay_out() { # root, vst3 folder, its presets folder, lv2 folder, programs folder, share folder
     local into=$1 vst3=$1/$2 presets=$1/$3 lv2=$1/$4 bin=$1/$5 share=$1/$6 size
@@ -52,11 +59,7 @@ lay_out() { # root, vst3 folder, its presets folder, lv2 folder, programs folder
     cp "$work/stripped/KelmDelay" "$bin/"
     cp "$inputs/kelmdelay.desktop" "$share/applications/"
     fill "$inputs/KelmDelay.1.in" | gzip -9n >"$share/man/man1/KelmDelay.1.gz"
-    for size in 16 32 48 64 128 256 512; do
-        mkdir -p "$share/icons/hicolor/${size}x$size/apps"
-        /usr/bin/convert "$root/resources/images/kelm-moon-1024.png" -resize "${size}x$size" -strip \
-            "$share/icons/hicolor/${size}x$size/apps/kelmdelay.png"
-    done
+    cp -r "$work/icons" "$share/"
     find "$into" -type d -exec chmod 755 {} +
     find "$into" -type f -exec chmod 644 {} +
     chmod 755 "$bin/KelmDelay"
