@@ -43,6 +43,15 @@ for binary in $binaries; do
     fi
 done
 
+echo "-- the copyright names the code's licence and every embedded font's"
+copyright="$scratch/deb/usr/share/doc/kelmdelay/copyright"
+grep -qx 'License: GPL-3+' "$copyright" || fail "the copyright does not name GPL-3+"
+for font in "$root"/resources/fonts/*.ttf; do
+    grep -A9 "^Files:.* resources/fonts/$(basename "$font")\( \|$\)" "$copyright" | sed "/^$/q" | grep -qx 'License: OFL-1.1' ||
+        fail "the copyright does not name the licence of $(basename "$font")"
+done
+cmp -s "$copyright" "$scratch/archive/KelmDelay-$version-linux-x86_64/copyright" || fail "the archive's copyright differs"
+
 echo "-- lintian"
 lintian --fail-on error "$deb" || fail "lintian reports errors"
 
