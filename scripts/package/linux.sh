@@ -51,7 +51,7 @@ done
 
 # Puts every shipped file under a root, in the folders given: the .deb's and the archive's.
 lay_out() { # root, vst3 folder, its presets folder, lv2 folder, programs folder, share folder
-    local into=$1 vst3=$1/$2 presets=$1/$3 lv2=$1/$4 bin=$1/$5 share=$1/$6 size
+    local into=$1 vst3=$1/$2 presets=$1/$3 lv2=$1/$4 bin=$1/$5 share=$1/$6
     mkdir -p "$vst3" "$presets" "$lv2" "$bin" "$share/applications" "$share/man/man1"
     cp -r "$work/stripped/KelmDelay.vst3" "$vst3/"
     cp -r "$work/stripped/KelmDelay.lv2" "$lv2/"
