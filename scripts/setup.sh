@@ -31,8 +31,9 @@ test_packages=(
     ardour
     # The Windows build (scripts/windows.sh) and its runs under Wine (scripts/wine-tests.sh).
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
-    # The Windows installer (scripts/package/windows.sh): makensis, and zip for the debug files.
-    nsis zip
+    # The Windows installer (scripts/package/windows.sh): makensis, zip for its debug files and
+    # unzip for its check.
+    nsis zip unzip
 )
 
 case "$need" in
