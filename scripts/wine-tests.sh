@@ -17,27 +17,13 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d)
-source "$root/scripts/wine-prefix.sh"
+source "$root/scripts/wine-checks.sh"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 wine_kelmhost() { wine "$windows_kelmhost" "$@" | tr -d '\r'; }
 
 # A window-opening run starts with a fresh wineserver, so nothing of an earlier run lingers.
 fresh_wineserver() { wineserver -k 2>/dev/null || true; }
-
-passed=0
-failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "PASS $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL $name"
-        failed=$((failed + 1))
-    fi
-}
 
 echo "== Windows tests under Wine"
 fresh_wineserver

@@ -27,7 +27,7 @@ for file in "$setup" "$debug_zip"; do
 done
 
 work=$(mktemp -d)
-source "$root/scripts/wine-prefix.sh"
+source "$root/scripts/wine-checks.sh"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # Where an installer for every user must put things on 64-bit Windows.
@@ -40,20 +40,6 @@ installed_binary="$installed_bundle/Contents/x86_64-win/$product.vst3"
 uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 user_folder="$appdata/$vendor"
 built_bundle="$windows_build/$bundle_path"
-
-passed=0
-failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "PASS $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL $name"
-        failed=$((failed + 1))
-    fi
-}
 
 # A Windows program to its end and every process it started (the uninstaller runs on from a copy
 # of itself), bounded; prints how long that took.
