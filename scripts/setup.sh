@@ -33,6 +33,9 @@ test_packages=(
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
     # The release packages (scripts/package.sh): the icon's sizes, the package's own checks.
     imagemagick lintian
+    # The Windows installer (scripts/package/windows.sh): makensis, zip for its debug files and
+    # unzip for its check.
+    nsis zip unzip
 )
 
 case "$need" in

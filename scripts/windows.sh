@@ -71,8 +71,10 @@ jpeg_prefix=$(build_dependency libjpeg-turbo jpegint.h -DENABLE_SHARED=OFF -DENA
     -DWITH_TURBOJPEG=OFF)
 # JUCE includes jpeglib.h inside a namespace of its own, after windows.h declared `boolean`; the
 # namespace needs its own declaration of the same type, which jconfig.h leaves out once
-# windows.h is in. (Idempotent: the guard is gone after the first run.)
-sed -i '/^#ifndef __RPCNDR_H__/,/^#endif/{/^#ifndef __RPCNDR_H__/d;/^#endif/d}' "$jpeg_prefix/include/jconfig.h"
+# windows.h is in. Only once: rewriting the header would rebuild everything that includes it.
+if grep -q '^#ifndef __RPCNDR_H__' "$jpeg_prefix/include/jconfig.h"; then
+    sed -i '/^#ifndef __RPCNDR_H__/,/^#endif/{/^#ifndef __RPCNDR_H__/d;/^#endif/d}' "$jpeg_prefix/include/jconfig.h"
+fi
 
 # GoogleTest from the sources Debian's libgtest-dev installs.
 gtest_prefix=$(build_dependency /usr/src/googletest "")

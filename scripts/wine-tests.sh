@@ -16,43 +16,14 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 2
 fi
 
-# A private Wine prefix per run, copied from a template that wineboot makes once per Wine version
-# (wineboot takes about half a minute, the copy about a second).
-template="${XDG_CACHE_HOME:-$HOME/.cache}/kelmdelay/wine-prefix-$(dpkg-query -W -f='${Version}' wine64)"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$template/.complete" ]; then
-    rm -rf "$template"
-    WINEPREFIX="$template" wineboot --init >/dev/null 2>&1
-    WINEPREFIX="$template" wineserver --wait
-    touch "$template/.complete"
-fi
 work=$(mktemp -d)
-export WINEPREFIX="$work/prefix"
-cp -a "$template" "$WINEPREFIX"
+source "$root/scripts/wine-checks.sh"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# The prefix's own user folder, where the plug-in writes its files under Wine.
-appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
-
-windows_path() { echo "Z:${1//\//\\}"; }
 wine_kelmhost() { wine "$windows_kelmhost" "$@" | tr -d '\r'; }
 
 # A window-opening run starts with a fresh wineserver, so nothing of an earlier run lingers.
 fresh_wineserver() { wineserver -k 2>/dev/null || true; }
-
-passed=0
-failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "PASS $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL $name"
-        failed=$((failed + 1))
-    fi
-}
 
 echo "== Windows tests under Wine"
 fresh_wineserver
