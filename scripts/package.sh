@@ -2,7 +2,7 @@
 # Builds the Release of the plug-ins and the standalone program and makes the release artefacts,
 # each named with the version in VERSION, into dist/:
 #   scripts/package/linux.sh DIST_DIR VERSION     the .deb, the Linux archive and its debug archive
-#   scripts/package/windows.sh DIST_DIR VERSION   the Windows installer, when that script exists
+#   scripts/package/windows.sh DIST_DIR VERSION   the Windows installer and its debug archive
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 version=$(cat "$root/VERSION")
@@ -15,8 +15,4 @@ cmake --build "$build" --target KelmDelay_VST3 KelmDelay_LV2 KelmDelay_Standalon
 rm -rf "$dist"
 mkdir -p "$dist"
 "$root/scripts/package/linux.sh" "$dist" "$version"
-if [ -f "$root/scripts/package/windows.sh" ]; then
-    "$root/scripts/package/windows.sh" "$dist" "$version"
-else
-    echo "No scripts/package/windows.sh: no Windows installer made"
-fi
+"$root/scripts/package/windows.sh" "$dist" "$version"

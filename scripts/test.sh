@@ -5,7 +5,8 @@
 #     fuzz      the readers of host state and preset files against libFuzzer, 60 s each
 #     validate  Steinberg's validator and pluginval on the Linux bundle
 #     windows   the Windows cross-build: its tests and kelmhost.exe under Wine
-#     package   the release artefacts in dist/ and their checks: installed, rendered, removed
+#     package   the release artefacts in dist/ and their checks: installed, rendered, removed, on
+#               Linux and, under Wine, on Windows
 #     unit      the Linux tests without the DAW and the every-float sweeps: the quick loop
 #     linux     every Linux test, the DAW included
 # Every stage builds the Linux tree first.
@@ -45,6 +46,7 @@ windows() {
 package() {
     "$root/scripts/package.sh"
     "$root/scripts/package-tests.sh"
+    on_display "$root/scripts/package/test-windows-installer.sh" "$root/dist"
 }
 
 timed "build" build_linux
