@@ -39,7 +39,7 @@ for binary in $binaries; do
     installed=${binary#"$scratch/deb"}
     if [ "$installed" != "$binary" ]; then
         debug_file="$scratch/debug/KelmDelay-$version-linux-x86_64-debug/usr/lib/debug$(dirname "$installed")/$link"
-        readelf -S --wide "$debug_file" 2>/dev/null | grep -q '\.symtab' || fail "no symbols beside $installed"
+        readelf -S --wide "$debug_file" 2>/dev/null | grep -q '\.debug_info' || fail "no debug information beside $installed"
     fi
 done
 
