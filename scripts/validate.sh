@@ -10,7 +10,18 @@ source "$(dirname "$0")/prepare.sh"
 bundle="${1:-$bundle}"
 runs="${2:-10}"
 
-tools=$(CMAKE_TOOLCHAIN_FILE="$root/cmake/ValidatorBuild.cmake" "$root/../shared/tools/validators/build.sh")
+# The validators' builds keep the path of their toolchain file: a copy in their cache outlives
+# the clone that made them (CI removes its clone), and a build that names another file starts over.
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/kelm-validators"
+toolchain="$cache/ValidatorBuild.cmake"
+mkdir -p "$cache"
+cmp -s "$root/cmake/ValidatorBuild.cmake" "$toolchain" || cp "$root/cmake/ValidatorBuild.cmake" "$toolchain"
+for folder in "$cache/vst3" "$cache/pluginval-build"; do
+    if [ -f "$folder/CMakeCache.txt" ] && ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$folder/CMakeCache.txt"; then
+        rm -rf "$folder"
+    fi
+done
+tools=$(CMAKE_TOOLCHAIN_FILE="$toolchain" "$root/../shared/tools/validators/build.sh")
 validator=$(sed -n 's/^validator=//p' <<<"$tools")
 pluginval=$(sed -n 's/^pluginval=//p' <<<"$tools")
 
