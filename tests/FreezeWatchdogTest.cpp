@@ -305,7 +305,9 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
     // The blocked thread's backtrace runs from the C library's sleep, which gdb only names when
     // the dump let it find the loaded libraries, up to the function that blocks.
     const auto backtraces = runGdbOn (dump);
-    const auto blocked = backtraces.find ("in kelm_test::holdUiFrozen(int)");
+    // gdb writes "in kelm_test::holdUiFrozen(int)" without debug information and
+    // "kelm_test::holdUiFrozen (milliseconds=...)" with it.
+    const auto blocked = backtraces.find ("kelm_test::holdUiFrozen");
     ASSERT_NE (blocked, std::string::npos) << backtraces;
     const auto threadStart = backtraces.rfind ("\nThread ", blocked);
     ASSERT_NE (threadStart, std::string::npos) << backtraces;
