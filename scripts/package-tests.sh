@@ -39,7 +39,9 @@ for binary in $binaries; do
     installed=${binary#"$scratch/deb"}
     if [ "$installed" != "$binary" ]; then
         debug_file="$scratch/debug/KelmDelay-$version-linux-x86_64-debug/usr/lib/debug$(dirname "$installed")/$link"
-        readelf -S --wide "$debug_file" 2>/dev/null | grep -q '\.debug_info' || fail "no debug information beside $installed"
+        # Read whole before grep: grep -q leaving early would fail readelf with SIGPIPE under pipefail.
+        debug_sections=$(readelf -S --wide "$debug_file" 2>/dev/null || true)
+        grep -q '\.debug_info' <<<"$debug_sections" || fail "no debug information beside $installed"
     fi
 done
 
