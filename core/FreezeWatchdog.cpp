@@ -114,18 +114,27 @@ void FreezeWatchdog::reportFreeze (std::uint64_t now)
     diagnosticLog.log ("!!! Freeze-Daten geschrieben");
 }
 
+std::string FreezeWatchdog::frameLine (const platform::FrameSymbol& frame, std::uint64_t address)
+{
+    // The offset into the module outlives the process: a report from any machine can be looked
+    // up later in that build's debug file, also where the module ships without symbols.
+    const auto inModule = frame.moduleBase ? DiagnosticLog::format ("  at %s+0x%llx", frame.module.c_str(),
+                                                                    (unsigned long long) (address - *frame.moduleBase))
+                                           : std::string();
+    // A long template name is cut short, so the module offset after it always fits the line.
+    return frame.symbol ? DiagnosticLog::format ("    %-24s %.300s +0x%llx%s (0x%llx)", frame.module.c_str(),
+                                                 frame.symbol->c_str(), (unsigned long long) frame.offset,
+                                                 inModule.c_str(), (unsigned long long) address)
+                        : DiagnosticLog::format ("    %-24s 0x%llx%s", frame.module.c_str(), (unsigned long long) address,
+                                                 inModule.c_str());
+}
+
 void FreezeWatchdog::dumpThreadStack (platform::ThreadId stackThread, const std::vector<std::uint64_t>& frames)
 {
     std::vector<std::string> lines { DiagnosticLog::format ("--- Stack Thread %lu ---", stackThread) };
     for (std::size_t i = 0; i < frames.size(); ++i)
-    {
         // Every frame but the interrupted one is a return address.
-        const auto frame = platform::symbolise (frames[i], i > 0);
-        lines.push_back (frame.symbol ? DiagnosticLog::format ("    %-24s %s +0x%llx", frame.module.c_str(),
-                                                               frame.symbol->c_str(), (unsigned long long) frame.offset)
-                                      : DiagnosticLog::format ("    %-24s 0x%llx", frame.module.c_str(),
-                                                               (unsigned long long) frames[i]));
-    }
+        lines.push_back (frameLine (platform::symbolise (frames[i], i > 0), frames[i]));
     // One lock for the whole listing, so no other line lands inside it.
     DiagnosticLog::instance().writeLines (lines);
 }

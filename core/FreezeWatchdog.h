@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,8 @@ private:
     void run (Timing timing);
     void reportFreeze (std::uint64_t now);
     static void dumpThreadStack (platform::ThreadId thread, const std::vector<std::uint64_t>& frames);
+    /** One stack frame of a report: module, symbol where known, and where in its module. */
+    static std::string frameLine (const platform::FrameSymbol& frame, std::uint64_t address);
     static void writeMinidump();
 
     std::mutex lock;

@@ -18,6 +18,7 @@ fi
 
 work=$(mktemp -d)
 source "$root/scripts/wine-checks.sh"
+source "$root/scripts/freeze-checks.sh"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 wine_kelmhost() { wine "$windows_kelmhost" "$@" | tr -d '\r'; }
@@ -72,13 +73,14 @@ state_travels() {
 check "a state saved on Windows restores on Linux" state_travels windows
 check "a state saved on Linux restores on Windows" state_travels linux
 
-# The editor held frozen for longer than the watchdog allows: one German report with stack
-# listings that name our functions, and a minidump. The hold outlasts the report's first
-# reading of the symbols, which takes seconds under Wine. Wine names functions from their DWARF
-# entries, without parameter lists; JUCE is built without them and stays unnamed.
+# The editor held frozen for longer than the watchdog allows, by a kelmhost.exe stripped as the
+# plug-in's DLL is: one German report whose every frame says where it lies in its module, read
+# back through kelmhost.exe's debug file to the functions that held the thread, and a minidump.
+# The hold outlasts the report's first reading of the symbols, which takes seconds under Wine.
 freeze_is_reported() {
     fresh_wineserver
-    wine_kelmhost snapshot "$(windows_path "$windows_bundle")" --out "$(windows_path "$work/frozen.png")" \
+    strip_copy "$windows_kelmhost" "$work/kelmhost.exe"
+    wine "$work/kelmhost.exe" snapshot "$(windows_path "$windows_bundle")" --out "$(windows_path "$work/frozen.png")" \
         --freeze 15 >/dev/null || return 1
     # The earlier runs left logs of their own beside it; this one is the newest.
     local log
@@ -88,9 +90,9 @@ freeze_is_reported() {
     [ "$(grep -c $'\r$' "$log")" -eq "$(wc -l <"$log")" ] || { echo "log lines do not end in CR LF"; return 1; }
     grep -q "!!! FREEZE DETECTED: UI-Thread seit [0-9]* ms ohne Herzschlag (Audio vor [0-9]* ms, Editoren 1)" <<<"$text" &&
         grep -q -- "--- Stack Thread [0-9]* ---" <<<"$text" &&
-        grep -q "kelmhost.exe  *kelm::kelmhost::.*holdMessageThread +0x" <<<"$text" &&
-        grep -q "kelmhost.exe  *kelm::kelmhost::SnapshotCommand::run +0x" <<<"$text" &&
         grep -q "!!! Freeze-Daten geschrieben" <<<"$text" || { echo "$text" | head -n 60; return 1; }
+    report_reads_back "$log" "$work/kelmhost.exe.debug" \
+        holdMessageThread 'kelm::kelmhost::SnapshotCommand::run' || return 1
     local dump
     dump=$(sed -n 's/.*Minidump: C:\\users\\[^\\]*\\AppData\\Roaming\\Kelm Audio\\diag\\\(freeze-KelmDelay-[0-9]*-[0-9]*\.dmp\)$/\1/p' <<<"$text")
     [ -n "$dump" ] && [ "$(head -c 4 "$appdata/Kelm Audio/diag/$dump")" = "MDMP" ]

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #ifdef _WIN32
@@ -21,6 +23,8 @@
 
  #include <dbghelp.h>
  #include <tlhelp32.h>
+#else
+ #include <dlfcn.h>
 #endif
 
 // Outside the anonymous namespace and never inlined, so the stack listing and gdb can name it.
@@ -53,6 +57,49 @@ constexpr auto blockedFrame = "kelm_test::holdUiFrozen(int) +0x";
 #endif
 
 bool startsWith (const std::string& text, const std::string& prefix) { return text.rfind (prefix, 0) == 0; }
+
+/** Where a frame line says its code lies: the module, the offset into it and the address. */
+struct FramePlace
+{
+    std::string module;
+    std::uint64_t moduleOffset = 0;
+    std::uint64_t address = 0;
+};
+
+std::uint64_t hexAfter (const std::string& line, std::size_t at)
+{
+    std::uint64_t value = 0;
+    std::istringstream (line.substr (at)) >> std::hex >> value;
+    return value;
+}
+
+/** Read back from "  at MODULE+0xOFFSET", and the address from " (0xADDRESS)" after a symbol
+    or from the address column of a frame without one. Empty when the line lacks either. */
+std::optional<FramePlace> placeOf (const std::string& line)
+{
+    const auto at = line.rfind ("  at ");
+    const auto plus = line.rfind ("+0x");
+    if (at == std::string::npos || plus == std::string::npos || plus < at)
+        return std::nullopt;
+    const auto bracket = line.find (" (0x", plus);
+    const auto column = line.find (" 0x", 4);
+    if (bracket == std::string::npos && (column == std::string::npos || column > at))
+        return std::nullopt;
+    return FramePlace { line.substr (at + 5, plus - at - 5), hexAfter (line, plus + 3),
+                        bracket != std::string::npos ? hexAfter (line, bracket + 4) : hexAfter (line, column + 3) };
+}
+
+/** Where this test program is loaded, as the report should have found it. */
+std::uint64_t baseOfThisProgram()
+{
+#ifdef _WIN32
+    return reinterpret_cast<std::uint64_t> (GetModuleHandleA (nullptr));
+#else
+    Dl_info info {};
+    dladdr (reinterpret_cast<void*> (&kelm_test::holdUiFrozen), &info);
+    return reinterpret_cast<std::uint64_t> (info.dli_fbase);
+#endif
+}
 
 std::size_t countStartingWith (const Lines& lines, const std::string& prefix)
 {
@@ -275,7 +322,12 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
         std::string listing;
         int frames = 0;
         for (++line; line != lines.end() && startsWith (line->message, "    "); ++line, ++frames)
+        {
             listing += line->message + "\n";
+            // Only a frame outside every module ("?") has no place in one.
+            if (! startsWith (line->message, "    ? "))
+                EXPECT_TRUE (placeOf (line->message).has_value()) << line->message;
+        }
         EXPECT_GE (frames, 1);
         EXPECT_LE (frames, 40);
         if (listing.find (blockedFrame) != std::string::npos)
@@ -286,6 +338,12 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
     EXPECT_EQ (listed, expected);
     EXPECT_EQ (listed.count (watchdog), 0u);
     EXPECT_FALSE (uiListing.empty()) << "no listing names the blocked function";
+
+    // The blocked frame's module offset leads back to this program's load address.
+    const auto blockedLine = uiListing.substr (uiListing.find (blockedFrame));
+    const auto place = placeOf (blockedLine.substr (0, blockedLine.find ('\n')));
+    ASSERT_TRUE (place.has_value()) << uiListing;
+    EXPECT_EQ (place->address - place->moduleOffset, baseOfThisProgram()) << uiListing;
 
     const auto dumpLine = std::find_if (freeze, lines.end(), [] (const auto& l) { return startsWith (l.message, "Minidump: "); });
     ASSERT_NE (dumpLine, lines.end());

@@ -139,6 +139,7 @@ FrameSymbol symbolise (std::uint64_t address, bool isReturnAddress)
     {
         const auto* slash = std::strrchr (info.dli_fname, '/');
         result.module = slash != nullptr ? slash + 1 : info.dli_fname;
+        result.moduleBase = reinterpret_cast<std::uint64_t> (info.dli_fbase);
     }
 
     // Only exported symbols are visible here; the nearest one before a hidden function does not

@@ -52,13 +52,16 @@ std::vector<std::uint64_t> captureStack (ThreadId thread, int maxFrames);
 struct FrameSymbol
 {
     std::string module = "?";
+    /** Where the module is loaded; with it, a report's address can be looked up later in the
+        module's debug file on another machine. Absent when no module holds the address. */
+    std::optional<std::uint64_t> moduleBase;
     std::optional<std::string> symbol;
     std::uint64_t offset = 0;
 };
 
-/** Module file name, demangled symbol and offset of a code address. isReturnAddress marks
-    addresses after a call, which are looked up one byte earlier so a call at the very end of
-    a function is attributed to it. */
+/** Module file name and load address, demangled symbol and offset of a code address.
+    isReturnAddress marks addresses after a call, which are looked up one byte earlier so a
+    call at the very end of a function is attributed to it. */
 FrameSymbol symbolise (std::uint64_t address, bool isReturnAddress);
 
 /** Writes a dump of all other threads of the process that a debugger opens. */

@@ -171,6 +171,7 @@ FrameSymbol symbolise (std::uint64_t address, bool isReturnAddress)
         {
             const auto* backslash = std::strrchr (path, '\\');
             result.module = backslash != nullptr ? backslash + 1 : path;
+            result.moduleBase = reinterpret_cast<std::uint64_t> (module);
         }
     }
 

@@ -32,13 +32,8 @@ trap 'rm -rf "$work"' EXIT
 stage="$work/stage"
 stage_installer "$stage"
 
-# The installed binary goes without its debug information, which stays with the release; the
-# debug link names the file a debugger looks for beside it.
-binary="$stage/$product.vst3/Contents/x86_64-win/$product.vst3"
-debug_file="$work/$product.vst3.debug"
-x86_64-w64-mingw32-objcopy --only-keep-debug "$binary" "$debug_file"
-x86_64-w64-mingw32-strip --strip-all "$binary"
-x86_64-w64-mingw32-objcopy --add-gnu-debuglink="$debug_file" "$binary"
+# The build's binary is stripped already; its debug information stays with the release.
+debug_file="$(dirname "$windows_build/$bundle_path")/$product.vst3.debug"
 
 mkdir -p "$dist"
 debug_zip="$dist/$product-$version-win64-debug.zip"
