@@ -74,7 +74,8 @@ next=0
 for index in "${!lines[@]}"; do
     echo "${lines[$index]}"
     if [ "$next" -lt ${#frame_lines[@]} ] && [ "${frame_lines[$next]}" -eq "$index" ]; then
-        [[ ${names[$next]} == "= ?? ??:0" ]] || echo "      ${names[$next]}"
+        # Code built without debug information (JUCE's own, the system's) stays unnamed.
+        [[ ${names[$next]} == "= ??"* ]] || echo "      ${names[$next]}"
         next=$((next + 1))
     fi
 done

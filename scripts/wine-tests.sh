@@ -76,12 +76,13 @@ check "a state saved on Linux restores on Windows" state_travels linux
 # The editor held frozen for longer than the watchdog allows, by a kelmhost.exe stripped as the
 # plug-in's DLL is: one German report whose every frame says where it lies in its module, read
 # back through kelmhost.exe's debug file to the functions that held the thread, and a minidump.
-# The hold outlasts the report's first reading of the symbols, which takes seconds under Wine.
+# The hold outlasts the report's first reading of the symbols, which takes seconds under Wine
+# (ten and more on a busy machine).
 freeze_is_reported() {
     fresh_wineserver
     strip_copy "$windows_kelmhost" "$work/kelmhost.exe"
     wine "$work/kelmhost.exe" snapshot "$(windows_path "$windows_bundle")" --out "$(windows_path "$work/frozen.png")" \
-        --freeze 15 >/dev/null || return 1
+        --freeze 25 >/dev/null || return 1
     # The earlier runs left logs of their own beside it; this one is the newest.
     local log
     log=$(ls -t "$appdata/Kelm Audio/diag/"KelmDelay-*.log | head -n 1)

@@ -284,10 +284,17 @@ INSTANTIATE_TEST_SUITE_P (Freeze, QuietFreeze,
 
 TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
 {
+#ifdef _WIN32
+    // Under Wine the report first reads this program's symbols, which takes seconds more on a
+    // busy machine; the listing must still find the thread blocked.
+    constexpr int frozenMs = 15000;
+#else
+    constexpr int frozenMs = 8000;
+#endif
     startProcessor();
     std::set<unsigned long> threadsDuringFreeze;
     {
-        FrozenHost host (true, 8000);
+        FrozenHost host (true, frozenMs);
         std::this_thread::sleep_for (2s);
         threadsDuringFreeze = threadsOfThisProcess();
     }
@@ -340,10 +347,12 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
     EXPECT_FALSE (uiListing.empty()) << "no listing names the blocked function";
 
     // The blocked frame's module offset leads back to this program's load address.
-    const auto blockedLine = uiListing.substr (uiListing.find (blockedFrame));
-    const auto place = placeOf (blockedLine.substr (0, blockedLine.find ('\n')));
-    ASSERT_TRUE (place.has_value()) << uiListing;
-    EXPECT_EQ (place->address - place->moduleOffset, baseOfThisProgram()) << uiListing;
+    if (const auto blocked = uiListing.find (blockedFrame); blocked != std::string::npos)
+    {
+        const auto place = placeOf (uiListing.substr (blocked, uiListing.find ('\n', blocked) - blocked));
+        ASSERT_TRUE (place.has_value()) << uiListing;
+        EXPECT_EQ (place->address - place->moduleOffset, baseOfThisProgram()) << uiListing;
+    }
 
     const auto dumpLine = std::find_if (freeze, lines.end(), [] (const auto& l) { return startsWith (l.message, "Minidump: "); });
     ASSERT_NE (dumpLine, lines.end());
