@@ -43,17 +43,22 @@ namespace
     }
 } // namespace
 
-juce::String FactoryClass::classIdHex() const
+juce::String FactoryClass::classIdText() const
 {
     // The SDK writes an ID the same on every system; in memory Windows keeps COM's GUID layout.
     Steinberg::TUID memory {};
     std::memcpy (memory, classId.data(), classId.size());
     char text[33] {};
     Steinberg::FUID::fromTUID (memory).toString (text);
+    return text;
+}
 
+juce::String FactoryClass::classIdHex() const
+{
+    const auto text = classIdText();
     juce::StringArray groups;
-    for (int group = 0; group < 32; group += 8)
-        groups.add (juce::String (text + group, 8));
+    for (int group = 0; group < text.length(); group += 8)
+        groups.add (text.substring (group, group + 8));
     return groups.joinIntoString (" ");
 }
 
@@ -125,6 +130,10 @@ std::vector<FactoryClass> PluginModule::readClasses() const
         if (factory2 != nullptr && factory2->getClassInfo2 (index, &info2) == kResultOk)
         {
             entry.subCategories = classTextToString (info2.subCategories, sizeof (info2.subCategories));
+            entry.vendor = classTextToString (info2.vendor, sizeof (info2.vendor));
+            entry.version = classTextToString (info2.version, sizeof (info2.version));
+            entry.sdkVersion = classTextToString (info2.sdkVersion, sizeof (info2.sdkVersion));
+            entry.classFlags = info2.classFlags;
             info = PClassInfo (info2.cid, info2.cardinality, info2.category, info2.name);
         }
         else if (factory->getClassInfo (index, &info) != kResultOk)
@@ -134,6 +143,7 @@ std::vector<FactoryClass> PluginModule::readClasses() const
 
         entry.category = classTextToString (info.category, sizeof (info.category));
         entry.name = classTextToString (info.name, sizeof (info.name));
+        entry.cardinality = info.cardinality;
         std::memcpy (entry.classId.data(), info.cid, entry.classId.size());
         classes.push_back (entry);
     }

@@ -21,9 +21,18 @@ struct FactoryClass
     juce::String name;
     juce::String subCategories;
     std::array<std::uint8_t, 16> classId {};
+    std::int32_t cardinality = 0;
+    // From IPluginFactory2; empty or zero for a module without it.
+    juce::String vendor;
+    juce::String version;
+    juce::String sdkVersion;
+    std::uint32_t classFlags = 0;
 
-    /** The ID as the VST3 SDK writes it, the same on every system: four groups of eight hex
-        digits. (In memory, Windows modules keep the first half in COM's GUID layout.) */
+    /** The ID as the VST3 SDK writes it, the same on every system: 32 hex digits. (In memory,
+        Windows modules keep the first half in COM's GUID layout.) */
+    juce::String classIdText() const;
+
+    /** classIdText() in four groups of eight digits, for reading. */
     juce::String classIdHex() const;
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows build under Wine: its tests, then kelmhost.exe on the Windows bundle checked
-# against the Linux build (same classes, same sound, states that travel both ways, the freeze
-# report and the editor). Needs both builds (scripts/windows.sh and build/) and an X display;
-# scripts/test.sh runs it under a private virtual one.
+# against the Linux build (same classes, also in the bundle's moduleinfo.json, the module's
+# version resource, same sound, states that travel both ways, the freeze report and the editor).
+# Needs both builds (scripts/windows.sh and build/) and an X display; scripts/test.sh runs it
+# under a private virtual one.
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 
@@ -43,6 +44,51 @@ classes_match() {
         [ "$(grep -c ' Class  *KelmDelay ' <<<"$windows")" -eq 3 ]
 }
 check "info lists the same classes and parameters" classes_match
+
+# The moduleinfo.json that hosts read instead of loading the module: JSON (Python's reader takes
+# nothing else) that lists the classes kelmhost finds in the module, in its order and words, as
+# the version in VERSION. The Linux build writes the same file.
+version=$(head -n 1 "$root/VERSION")
+moduleinfo="Contents/Resources/moduleinfo.json"
+moduleinfo_lists_the_classes() {
+    local listed
+    listed=$(wine_kelmhost info "$(windows_path "$windows_bundle")" | sed -n '/^Classes$/,/^$/p' | tail -n +3)
+    python3 - "$windows_bundle/$moduleinfo" "$version" "$listed" <<'EOF'
+import json, re, sys
+info = json.load(open(sys.argv[1]))
+version = sys.argv[2]
+listed = [tuple(re.split(" {2,}", line.strip())) for line in sys.argv[3].splitlines() if line.strip()]
+written = [(str(index), c["Category"], c["Name"], "|".join(c.get("Sub Categories", [])) or "(none)",
+            " ".join(c["CID"][group:group + 8] for group in range(0, 32, 8)))
+           for index, c in enumerate(info["Classes"])]
+problems = [] if listed == written and len(listed) == 3 else [f"kelmhost lists {listed}, the file {written}"]
+problems += [f"version {v}" for v in [info["Version"]] + [c["Version"] for c in info["Classes"]] if v != version]
+if info["Name"] != "KelmDelay" or info["Factory Info"]["Vendor"] != "Kelm Audio":
+    problems.append(f"name {info['Name']}, vendor {info['Factory Info']['Vendor']}")
+if info["Compatibility"] != []:
+    problems.append(f"compatibility {info['Compatibility']}")
+print(*problems, sep="\n")
+sys.exit(1 if problems else 0)
+EOF
+}
+check "the bundle's moduleinfo.json lists the module's classes" moduleinfo_lists_the_classes
+check "the Windows bundle's moduleinfo.json is the Linux bundle's" cmp "$windows_bundle/$moduleinfo" "$linux_bundle/$moduleinfo"
+
+# Explorer's details of the module, from its version resource.
+version_resource_names_the_product() {
+    local resource key value
+    resource=$(x86_64-w64-mingw32-windres -i "$windows_bundle/Contents/x86_64-win/KelmDelay.vst3" -O rc) || return 1
+    grep -q "^ *FILEVERSION ${version//./, }, 0$" <<<"$resource" &&
+        grep -q "^ *PRODUCTVERSION ${version//./, }, 0$" <<<"$resource" || { echo "$resource"; return 1; }
+    while IFS='=' read -r key value; do
+        grep -qxF "      VALUE \"$key\", \"$value\"" <<<"$resource" || { echo "no $key $value in:"; echo "$resource"; return 1; }
+    done <<<"CompanyName=Kelm Audio
+ProductName=KelmDelay
+OriginalFilename=KelmDelay.vst3
+FileVersion=$version
+ProductVersion=$version"
+}
+check "the module's version resource names the product and its version" version_resource_names_the_product
 
 # Both renders of the same settings, sample by sample.
 renders_match() {

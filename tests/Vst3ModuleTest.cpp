@@ -150,6 +150,50 @@ TEST (Vst3Module, CompatibilityObjectNamesNoEarlierPlugin)
     EXPECT_EQ (unrelated, nullptr);
 }
 
+// Hosts list the plug-in from the bundle's moduleinfo.json without loading the module, so it must
+// say what the module says.
+TEST (Vst3Module, ItsModuleInfoFileDescribesTheModule)
+{
+    juce::var info;
+    const auto file = bundle.getChildFile ("Contents/Resources/moduleinfo.json");
+    ASSERT_TRUE (juce::JSON::parse (file.loadFileAsString(), info).wasOk()) << file.getFullPathName();
+
+    EXPECT_EQ (info["Name"].toString(), "KelmDelay");
+    EXPECT_EQ (info["Version"].toString(), kelm::product::version);
+    const auto& factoryInfo = info["Factory Info"];
+    EXPECT_EQ (factoryInfo["Vendor"].toString(), "Kelm Audio");
+    EXPECT_EQ (factoryInfo["URL"].toString(), kelm::product::website);
+    EXPECT_TRUE ((bool) factoryInfo["Flags"]["Unicode"]);
+    EXPECT_FALSE ((bool) factoryInfo["Flags"]["Classes Discardable"]);
+    EXPECT_FALSE ((bool) factoryInfo["Flags"]["Component Non Discardable"]);
+    ASSERT_TRUE (info["Compatibility"].isArray());
+    EXPECT_EQ (info["Compatibility"].size(), 0) << "as the compatibility object says";
+
+    const PluginModule module (bundle);
+    const auto classes = module.readClasses();
+    ASSERT_TRUE (info["Classes"].isArray());
+    ASSERT_EQ ((size_t) info["Classes"].size(), classes.size());
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
+        SCOPED_TRACE (classes[i].category);
+        const auto& written = info["Classes"][(int) i];
+        EXPECT_EQ (written["CID"].toString(), classes[i].classIdText());
+        EXPECT_EQ (written["Category"].toString(), classes[i].category);
+        EXPECT_EQ (written["Name"].toString(), "KelmDelay");
+        EXPECT_EQ (written["Vendor"].toString(), "Kelm Audio");
+        EXPECT_EQ (written["Version"].toString(), kelm::product::version);
+        EXPECT_EQ (written["SDKVersion"].toString(), kVstVersionString);
+        // The SDK leaves the key out for a class without sub-categories.
+        juce::StringArray subCategories;
+        if (const auto* list = written["Sub Categories"].getArray())
+            for (const auto& subCategory : *list)
+                subCategories.add (subCategory);
+        EXPECT_EQ (subCategories.joinIntoString ("|"), expectedClasses[i].subCategories);
+        EXPECT_EQ ((int) written["Class Flags"], 0);
+        EXPECT_EQ ((int) written["Cardinality"], PClassInfo::kManyInstances);
+    }
+}
+
 TEST (Vst3Module, ExportsItsThreeEntryPointsOnly)
 {
     const auto library = PluginModule::libraryInBundle (bundle).getFullPathName();

@@ -65,9 +65,11 @@ drive_listing() {
     (cd "$drive_c" && find . -path ./windows -prune -o -path "./users/*/Temp" -prune -o -print | sort)
 }
 
-# The bundle's files are the build's, its binary stripped; the presets and the licence byte for byte.
+# The bundle's files are the build's, its binary stripped; its moduleinfo.json, the presets and
+# the licence byte for byte.
 installed_as_built() {
     diff <(names_in "$built_bundle") <(names_in "$installed_bundle") &&
+        cmp "$built_bundle/Contents/Resources/moduleinfo.json" "$installed_bundle/Contents/Resources/moduleinfo.json" &&
         diff <(files_in "$build/vstpresets" | grep '\.vstpreset$') <(files_in "$preset_folder") &&
         diff <(names_in "$install_dir") <(printf '%s\n' ./LICENSE.txt ./Uninstall.exe) &&
         cmp "$root/LICENSE" "$install_dir/LICENSE.txt"

@@ -16,7 +16,7 @@ int writePresets (const juce::File& bundle, const juce::File& folder)
 {
     // The class ID as the built module reports it, so the files always name the module they go with.
     const kelm::hosting::PluginModule module (bundle);
-    const auto classId = module.readClasses().at (0).classIdHex().removeCharacters (" ");
+    const auto classId = module.readClasses().at (0).classIdText();
 
     if (! folder.createDirectory())
         throw std::runtime_error ("cannot create " + folder.getFullPathName().toStdString());
