@@ -66,6 +66,7 @@ presets=$(cd "$build/vstpresets" && ls ./*.vstpreset | sed 's|^\./||')
 [ "$(echo "$presets" | wc -l)" -eq 19 ] || fail "expected 19 factory presets in the build"
 expected_files() {
     echo /usr/lib/vst3/KelmDelay.vst3/Contents/x86_64-linux/KelmDelay.so
+    echo /usr/lib/vst3/KelmDelay.vst3/Contents/Resources/moduleinfo.json
     echo /usr/lib/lv2/KelmDelay.lv2/manifest.ttl
     echo /usr/lib/lv2/KelmDelay.lv2/dsp.ttl
     echo /usr/lib/lv2/KelmDelay.lv2/presets.ttl
