@@ -64,6 +64,11 @@ build_dependency() {
     echo "$prefix"
 }
 
+# Clones built side by side share the cache: one of them builds a dependency, the others wait.
+mkdir -p "$deps_root"
+exec {cache_lock}>"$deps_root/.lock"
+flock "$cache_lock"
+
 zlib_args=(-DZLIB_INCLUDE_DIR="$mingw_root/include" -DZLIB_LIBRARY="$mingw_root/lib/libz.a")
 png_prefix=$(build_dependency libpng1.6 "" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF "${zlib_args[@]}")
 # JUCE's JPEG reader includes libjpeg's internal declarations, as Debian's libjpeg-dev allows.
@@ -78,6 +83,7 @@ fi
 
 # GoogleTest from the sources Debian's libgtest-dev installs.
 gtest_prefix=$(build_dependency /usr/src/googletest "")
+exec {cache_lock}>&-
 
 # pkg-config answers for the target only: the two built libraries and the MinGW tree's zlib.
 export PKG_CONFIG_LIBDIR="$png_prefix/lib/pkgconfig:$jpeg_prefix/lib/pkgconfig:$mingw_root/lib/pkgconfig"
