@@ -4,7 +4,8 @@
 #     tsan      the diagnostics' threads under ThreadSanitizer, in a build of their own
 #     fuzz      the readers of host state and preset files against libFuzzer, 60 s each
 #     validate  Steinberg's validator and pluginval on the Linux bundle
-#     windows   the Windows cross-build: its tests and kelmhost.exe under Wine
+#     windows   the Windows cross-build: its tests, kelmhost.exe and the standard validators
+#               under Wine
 #     package   the release artefacts in dist/ and their checks: installed, rendered, removed, on
 #               Linux and, under Wine, on Windows
 #     unit      the Linux tests without the DAW and the every-float sweeps: the quick loop
@@ -42,6 +43,7 @@ build_linux() {
 windows() {
     "$root/scripts/windows.sh"
     on_display "$root/scripts/wine-tests.sh"
+    on_display "$root/scripts/validate-windows.sh"
 }
 package() {
     "$root/scripts/package.sh"

@@ -30,27 +30,9 @@ config_home=$(mktemp -d)
 trap 'rm -rf "$config_home"' EXIT
 export XDG_CONFIG_HOME="$config_home"
 
-run_quietly() { # label, command...; prints the log only on failure
-    local label=$1 log="$config_home/run.log"
-    shift
-    if ! "$@" >"$log" 2>&1; then
-        cat "$log"
-        echo "FAILED: $label"
-        exit 1
-    fi
-}
-
-run_quietly "validator -e" "$validator" -e "$bundle"
-grep '^Result:' "$config_home/run.log" | sed 's/^/validator: /'
-
-run_quietly "pluginval with editor tests" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$pluginval" --strictness-level 10 --validate "$bundle"
-echo "pluginval: strictness 10 with editor tests passed ($(grep -c '^Starting tests' "$config_home/run.log") test groups)"
-
-for ((run = 1; run <= runs; ++run)); do
-    seed=$(printf '0x%x' "$(( (RANDOM << 15 | RANDOM) & 0x7fffffff ))")
-    echo "pluginval: strictness 10, shuffled, seed $seed"
-    run_quietly "pluginval --randomise --random-seed $seed" \
-        "$pluginval" --strictness-level 10 --skip-gui-tests --randomise --random-seed "$seed" --validate "$bundle"
-done
-echo "pluginval: $runs shuffled runs passed"
+source "$root/scripts/validator-runs.sh"
+logs="$config_home"
+steinberg_validator() { "$validator" "$@"; }
+pluginval() { "$pluginval" "$@"; }
+pluginval_with_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$pluginval" "$@"; }
+run_validators "$bundle" "$runs"
