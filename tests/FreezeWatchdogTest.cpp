@@ -333,7 +333,9 @@ TEST_F (WatchdogFixture, LongFreezeIsReportedOnceWithStacksAndADump)
             listing += line->message + "\n";
             // Only a frame outside every module ("?") has no place in one.
             if (! startsWith (line->message, "    ? "))
+            {
                 EXPECT_TRUE (placeOf (line->message).has_value()) << line->message;
+            }
         }
         EXPECT_GE (frames, 1);
         EXPECT_LE (frames, 40);
