@@ -278,4 +278,47 @@ TEST (DelayEngine, ResetSoundsLikeAFreshEngine)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_EQ (out.getSample (channel, i), expected.getSample (channel, i)) << channel << " " << i;
 }
+
+/** Lets the thread compute with subnormal numbers for a scope, whatever it did before. */
+struct DenormalsAllowed
+{
+    DenormalsAllowed() { juce::FloatVectorOperations::disableDenormalisedNumberSupport (false); }
+    ~DenormalsAllowed() { juce::FloatVectorOperations::disableDenormalisedNumberSupport (wereDisabled); }
+    const bool wereDisabled = juce::FloatVectorOperations::areDenormalsDisabled();
+};
+
+TEST (DelayEngine, QuietTailAtFullFeedbackDrainsToZeroWithoutSubnormals)
+{
+    // The engine must not lean on its caller to flush denormals: this thread allows them.
+    const DenormalsAllowed denormalsAllowed;
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    for (const auto& [delayMs, pingPong] : { std::pair { 1.0, false }, std::pair { 20.0, false }, std::pair { 20.0, true } })
+    {
+        EngineRun run ({ delayMs, 0.95f, 500.0f, pingPong, 1.0f }, sampleRate);
+        run.render (kelm::test::noise (2, blockSize * 10, 1.0f, 6));
+
+        // A minute of silence, the last second of which must be exact zeros: the repeats have
+        // died out rather than circulating as ever smaller numbers.
+        const auto blocks = (int) (60.0 * sampleRate) / blockSize;
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        for (int block = 0; block < blocks; ++block)
+        {
+            const auto out = run.render (silence);
+            const auto drained = block >= blocks - (int) sampleRate / blockSize;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto sample = out.getSample (channel, i);
+                    ASSERT_NE (std::fpclassify (sample), FP_SUBNORMAL) << delayMs << " ms " << pingPong << ", block " << block;
+                    if (drained)
+                    {
+                        ASSERT_EQ (sample, 0.0f) << delayMs << " ms " << pingPong << ", block " << block;
+                    }
+                }
+        }
+    }
+}
 } // namespace

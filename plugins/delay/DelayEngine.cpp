@@ -64,6 +64,9 @@ void DelayEngine::reset (const Settings& settings) noexcept
 
 void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept
 {
+    // A dying tail would otherwise circulate in the loop as subnormal numbers for ever, each
+    // many times slower to compute; the engine flushes them whoever calls it.
+    const juce::ScopedNoDenormals noDenormals;
     setDelayTargets (settings.delayMs);
     setTone (settings.toneHz);
     feedbackGain.setTargetValue (settings.feedback);

@@ -37,7 +37,7 @@ public:
     void reset (const Settings& settings) noexcept;
 
     /** Processes a mono or stereo block in place; a mono block runs its one channel as both
-        inputs. Allocates nothing and takes no lock. */
+        inputs. Allocates nothing, takes no lock, and flushes denormals while it runs. */
     void process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
 
     /** The delay time settings ask for, after limiting: what a block actually runs at. */
