@@ -17,6 +17,14 @@ BenchRun::BenchRun (bool stockEngine, Scenario whichScenario)
     // Three seconds, so the lines are full and the repeats circulate.
     for (int i = 0; i < (int) (3.0 * benchSampleRate) / benchBlockSize; ++i)
         processBlock();
+
+    // Then half a minute of silence: the tail sinks far below the smallest normal float.
+    if (scenario == Scenario::quietTail)
+    {
+        input.clear();
+        for (int i = 0; i < (int) (30.0 * benchSampleRate) / benchBlockSize; ++i)
+            processBlock();
+    }
 }
 
 void BenchRun::processBlock()

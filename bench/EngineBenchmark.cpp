@@ -24,6 +24,8 @@ BENCHMARK_CAPTURE (processBlocks, Kelm / crossfade, false, Scenario::crossfade);
 BENCHMARK_CAPTURE (processBlocks, Stock / crossfade, true, Scenario::crossfade);
 BENCHMARK_CAPTURE (processBlocks, Kelm / pingpong, false, Scenario::pingPong);
 BENCHMARK_CAPTURE (processBlocks, Stock / pingpong, true, Scenario::pingPong);
+BENCHMARK_CAPTURE (processBlocks, Kelm / loudtail, false, Scenario::loudTail);
+BENCHMARK_CAPTURE (processBlocks, Kelm / quiettail, false, Scenario::quietTail);
 } // namespace
 
 int main (int argc, char** argv)

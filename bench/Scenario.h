@@ -10,7 +10,9 @@ enum class Scenario
 {
     steadyState, // fixed settings, the read positions at rest
     crossfade,   // the time jumps every block, so a crossfade always runs and another waits
-    pingPong     // fixed settings with ping-pong on
+    pingPong,    // fixed settings with ping-pong on
+    loudTail,    // 20 ms, feedback 95 %, tone 500 Hz, noise in
+    quietTail    // as loudTail, but the input silent for long enough that the tail has died
 };
 
 /** One block's settings: the parameters' defaults unless the scenario moves them. */
