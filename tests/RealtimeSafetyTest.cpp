@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -111,12 +112,13 @@ TEST (RealtimeSafety, TheAudioThreadNeverAllocatesOrLocks)
 
 TEST (RealtimeSafety, SilentTailDecaysToExactZeroWithoutDenormals)
 {
-    for (const auto pingPong : { 0.0f, 1.0f })
+    for (const auto& [pingPong, toneHz] : { std::pair { 0.0f, 20000.0f }, std::pair { 1.0f, 20000.0f },
+                                            std::pair { 0.0f, 500.0f }, std::pair { 1.0f, 500.0f } })
     {
         EngineHarness engine ({ { model::feedback.id, 95.0f },
                                 { model::time.id, 1.0f },
                                 { model::mix.id, 100.0f },
-                                { model::tone.id, 20000.0f },
+                                { model::tone.id, toneHz },
                                 { model::pingpong.id, pingPong } });
         engine.render (kelm::test::noise (2, 24000, 0.5f));
 
@@ -133,13 +135,13 @@ TEST (RealtimeSafety, SilentTailDecaysToExactZeroWithoutDenormals)
                 for (int i = 0; i < 512; ++i)
                 {
                     const auto y = silence.getSample (channel, i);
-                    ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << pingPong << " at " << start + i;
+                    ASSERT_NE (std::fpclassify (y), FP_SUBNORMAL) << pingPong << " " << toneHz << " at " << start + i;
                     if (y != 0.0f)
                         lastNonZero = std::max (lastNonZero, start + i);
                 }
         }
-        EXPECT_GT (lastNonZero, 0) << pingPong;
-        EXPECT_LT (lastNonZero, (seconds - 3) * 48000) << pingPong;
+        EXPECT_GT (lastNonZero, 0) << pingPong << " " << toneHz;
+        EXPECT_LT (lastNonZero, (seconds - 3) * 48000) << pingPong << " " << toneHz;
     }
 }
 } // namespace
