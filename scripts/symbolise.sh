@@ -25,9 +25,7 @@ headers=$(objdump -f -p "$debug_file")
 if grep -q 'file format pei-x86-64' <<<"$headers"; then
     image_base=$((0x$(sed -n 's/^ImageBase[[:space:]]*//p' <<<"$headers")))
 else
-    segments=$(readelf -lW "$debug_file" 2>/dev/null)
-    image_base=$(awk '$1 == "LOAD" { print $3; exit }' <<<"$segments")
-    image_base=$((image_base))
+    image_base=$(($(awk '$1 == "LOAD" && $4 == "vaddr" { print $5; exit }' <<<"$headers")))
 fi
 
 lines=()

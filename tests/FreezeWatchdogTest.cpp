@@ -58,10 +58,9 @@ constexpr auto blockedFrame = "kelm_test::holdUiFrozen(int) +0x";
 
 bool startsWith (const std::string& text, const std::string& prefix) { return text.rfind (prefix, 0) == 0; }
 
-/** Where a frame line says its code lies: the module, the offset into it and the address. */
+/** Where a frame line says its code lies: the offset into its module and the address. */
 struct FramePlace
 {
-    std::string module;
     std::uint64_t moduleOffset = 0;
     std::uint64_t address = 0;
 };
@@ -85,7 +84,7 @@ std::optional<FramePlace> placeOf (const std::string& line)
     const auto column = line.find (" 0x", 4);
     if (bracket == std::string::npos && (column == std::string::npos || column > at))
         return std::nullopt;
-    return FramePlace { line.substr (at + 5, plus - at - 5), hexAfter (line, plus + 3),
+    return FramePlace { hexAfter (line, plus + 3),
                         bracket != std::string::npos ? hexAfter (line, bracket + 4) : hexAfter (line, column + 3) };
 }
 
