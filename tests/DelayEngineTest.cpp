@@ -1,6 +1,6 @@
 #include "EngineHarness.h"
 #include "plugins/delay/DelayEngine.h"
-#include "plugins/delay/SvfFilter.h"
+#include "plugins/delay/RepeatFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +40,13 @@ struct EngineRun
     high-pass, then tanh. */
 std::vector<float> repeatChainResponse (double sampleRate, float toneHz, float amplitude, int samples)
 {
-    using kelm::plugins::kelmdelay::SvfFilter;
-    SvfFilter lowPass, highPass;
-    lowPass.setCutoff (toneHz);
-    lowPass.reset (sampleRate);
-    highPass.setType (SvfFilter::Type::highPass);
-    highPass.setCutoff (100.0f);
-    highPass.reset (sampleRate);
-
-    std::vector<float> response;
-    for (int i = 0; i < samples; ++i)
-        response.push_back (std::tanh (highPass.processSample (0, lowPass.processSample (0, i == 0 ? amplitude : 0.0f))));
+    kelm::plugins::kelmdelay::RepeatFilter filters;
+    filters.prepare (sampleRate, toneHz);
+    std::vector<float> response ((std::size_t) samples, 0.0f), silent ((std::size_t) samples, 0.0f);
+    response[0] = amplitude;
+    filters.process (response.data(), silent.data(), samples);
+    for (auto& y : response)
+        y = std::tanh (y);
     return response;
 }
 

@@ -6,11 +6,6 @@
 
 namespace kelm::plugins::kelmdelay
 {
-namespace
-{
-    constexpr float butterworthQ = 0.70710677f;
-} // namespace
-
 double DelayEngine::limitDelayMs (double delayMs) noexcept
 {
     return delayMs < model::shortestDelayMs ? model::shortestDelayMs : std::min (delayMs, model::longestDelayMs);
@@ -31,14 +26,7 @@ void DelayEngine::reset (const Settings& settings) noexcept
     delayRight.reset();
     delayMotion.reset (delayLeft);
 
-    toneFilter.reset (sampleRate);
-    setTone (settings.toneHz);
-
-    lowCutFilter.reset (sampleRate);
-    lowCutFilter.setType (SvfFilter::Type::highPass);
-    lowCutFilter.setQ (butterworthQ);
-    lowCutFilter.setCutoff ((float) std::min (0.49 * sampleRate, 100.0));
-    lowCutFilter.update();
+    repeatFilter.prepare (sampleRate, settings.toneHz);
 
     saturationDrive = 1.0f;
     saturationBlend = 1.0f;
@@ -68,7 +56,7 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& set
     // many times slower to compute; the engine flushes them whoever calls it.
     const juce::ScopedNoDenormals noDenormals;
     setDelayTargets (settings.delayMs);
-    setTone (settings.toneHz);
+    repeatFilter.setTone (settings.toneHz);
     feedbackGain.setTargetValue (settings.feedback);
     mixAmount.setTargetValue (settings.mix);
     processInRuns (buffer, settings.pingPong);
@@ -82,17 +70,9 @@ void DelayEngine::setDelayTargets (double delayMs) noexcept
     delayMotion.setTarget (delayLeft.limitDelay (samples));
 }
 
-void DelayEngine::setTone (float toneHz) noexcept
-{
-    toneFilter.setType (SvfFilter::Type::lowPass);
-    toneFilter.setCutoff (toneHz < 5.0f ? 5.0f : std::min (toneHz, (float) (0.49 * sampleRate)));
-    toneFilter.setQ (butterworthQ);
-    toneFilter.update();
-}
-
 /** A run of frames through the loop. It is never longer than the lines can read ahead, so all its
     repeats are read, filtered and saturated before any of its frames is pushed, and every step
-    but the filters' takes four frames at a time. */
+    takes four frames at a time. */
 struct DelayEngine::Run
 {
     static constexpr int maxFrames = 64;
@@ -142,7 +122,7 @@ void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong
         run.outRight = right != nullptr ? right + start : nullptr;
 
         lines.read (run.frames, run.wetLeft.data() + 1, run.wetRight.data() + 1);
-        filterRepeats (run);
+        repeatFilter.process (run.wetLeft.data() + 1, run.wetRight.data() + 1, run.frames);
         saturateRepeats (run);
         nextValues (feedbackGain, run.feedback.data(), run.frames);
         feedLines (run, lines, pingPong);
@@ -155,24 +135,6 @@ void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong
     lines.finish();
     wetLeft = run.wetLeft[0];
     wetRight = run.wetRight[0];
-}
-
-void DelayEngine::filterRepeats (Run& run) noexcept
-{
-    // The only step that goes frame by frame: each filter output feeds its next. Working copies
-    // keep the filter states in registers through the loop.
-    auto tone = toneFilter;
-    auto lowCut = lowCutFilter;
-    auto* left = run.wetLeft.data() + 1;
-    auto* right = run.wetRight.data() + 1;
-    for (int i = 0; i < run.frames; ++i)
-    {
-        const auto repeat = lowCut.processPair (tone.processPair (FloatPair (left[i], right[i])));
-        left[i] = repeat.left();
-        right[i] = repeat.right();
-    }
-    toneFilter = tone;
-    lowCutFilter = lowCut;
 }
 
 void DelayEngine::saturateRepeats (Run& run) const noexcept

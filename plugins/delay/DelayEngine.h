@@ -2,7 +2,7 @@
 
 #include "DelayLinePair.h"
 #include "DelayModel.h"
-#include "SvfFilter.h"
+#include "RepeatFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -49,10 +49,8 @@ public:
 
 private:
     void setDelayTargets (double delayMs) noexcept;
-    void setTone (float toneHz) noexcept;
     struct Run;
     void processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
-    void filterRepeats (Run& run) noexcept;
     void saturateRepeats (Run& run) const noexcept;
     void feedLines (Run& run, DelayLinePair& lines, bool pingPong) const noexcept;
     static void mixOutput (const Run& run) noexcept;
@@ -61,8 +59,7 @@ private:
     DelayLine delayRight;
     // Both channels' lines get the same targets, so one motion reads them in step.
     DelayMotion delayMotion;
-    SvfFilter toneFilter;
-    SvfFilter lowCutFilter;
+    RepeatFilter repeatFilter;
     float saturationDrive = 1.0f;
     float saturationBlend = 1.0f;
     juce::SmoothedValue<float> feedbackGain { Settings().feedback };

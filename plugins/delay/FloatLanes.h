@@ -54,6 +54,17 @@ public:
 #endif
     }
 
+    /** Four samples in a row from 16-byte aligned memory, which arithmetic can read in place. */
+    static FloatLanes loadAligned (const float* samples) noexcept
+    {
+        static_assert (N == 4, "only four lanes load samples in a row");
+#if KELM_FLOAT_LANES_SSE2
+        return FloatLanes (_mm_load_ps (samples));
+#else
+        return load (samples);
+#endif
+    }
+
     void store (float* samples) const noexcept
     {
         static_assert (N == 4, "only four lanes store samples in a row");
@@ -66,6 +77,18 @@ public:
 
     float left() const noexcept { return lane<0>(); }
     float right() const noexcept { return lane<1>(); }
+
+    /** Lane index in every lane. */
+    template <int index>
+    FloatLanes spreadLane() const noexcept
+    {
+        static_assert (index >= 0 && index < N);
+#if KELM_FLOAT_LANES_SSE2
+        return FloatLanes (_mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (index, index, index, index)));
+#else
+        return FloatLanes (lanes[index]);
+#endif
+    }
 
     friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept { return a.apply (b, Add {}); }
     friend FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept { return a.apply (b, Subtract {}); }

@@ -4,14 +4,6 @@
 
 namespace kelm::plugins::kelmdelay
 {
-void SvfFilter::reset (double newSampleRate)
-{
-    sampleRate = newSampleRate;
-    state = State {};
-    coefficientsStale = true;
-    update();
-}
-
 void SvfFilter::update()
 {
     if (! coefficientsStale)

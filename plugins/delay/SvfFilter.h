@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FloatLanes.h"
-
 namespace kelm::plugins::kelmdelay
 {
-/** A two-channel state-variable filter, trapezoidal (zero-delay feedback) form: stable at any
-    cutoff below Nyquist and free of zipper noise when the cutoff moves between blocks. */
+/** The coefficients and the one-frame step of a state-variable filter, trapezoidal (zero-delay
+    feedback) form: stable at any cutoff below Nyquist and free of zipper noise when the cutoff
+    moves between blocks. The caller keeps each channel's two integrator states, so one design
+    serves any number of channels, in float to run and in double to derive other forms from. */
 class SvfFilter
 {
 public:
@@ -15,13 +15,15 @@ public:
         highPass
     };
 
-    /** Clears both channels' state and recomputes the coefficients for the new rate. */
-    void reset (double newSampleRate);
-
     /** Recomputes the coefficients (one tangent) if the cutoff, q or rate changed since they
         were last computed: callable every block at no cost while nothing moves. */
     void update();
 
+    void setSampleRate (double hertz) noexcept
+    {
+        coefficientsStale = coefficientsStale || hertz != sampleRate;
+        sampleRate = hertz;
+    }
     void setType (Type newType) noexcept { type = newType; }
     void setCutoff (float hertz) noexcept
     {
@@ -35,21 +37,7 @@ public:
     }
     double getSampleRate() const noexcept { return sampleRate; }
 
-    float processSample (int channel, float x) noexcept
-    {
-        auto ic1 = channel == 0 ? state.ic1.left() : state.ic1.right();
-        auto ic2 = channel == 0 ? state.ic2.left() : state.ic2.right();
-        const auto y = step (x, ic1, ic2);
-        state.ic1 = channel == 0 ? FloatPair (ic1, state.ic1.right()) : FloatPair (state.ic1.left(), ic1);
-        state.ic2 = channel == 0 ? FloatPair (ic2, state.ic2.right()) : FloatPair (state.ic2.left(), ic2);
-        return y;
-    }
-
-    /** Both channels in one step: left in channel 0, right in channel 1, the same results as
-        processSample on each. */
-    FloatPair processPair (FloatPair x) noexcept { return step (x, state.ic1, state.ic2); }
-
-private:
+    /** One frame: filters x and advances the integrator states ic1 and ic2, which start at 0. */
     template <typename Value>
     Value step (Value x, Value& ic1, Value& ic2) const noexcept
     {
@@ -62,14 +50,7 @@ private:
         return type == Type::lowPass ? low : x - k * band - low;
     }
 
-    /** Integrator states, one lane per channel. */
-    struct State
-    {
-        FloatPair ic1 { 0.0f };
-        FloatPair ic2 { 0.0f };
-    };
-
-    State state;
+private:
     double sampleRate = 44100.0;
     Type type = Type::lowPass;
     float cutoff = 1000.0f;
