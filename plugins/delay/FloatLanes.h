@@ -84,7 +84,9 @@ public:
     {
         static_assert (index >= 0 && index < N);
 #if KELM_FLOAT_LANES_SSE2
-        return FloatLanes (_mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (index, index, index, index)));
+        // The integer shuffle writes a register of its own, where shufps would need a copy first.
+        constexpr auto everyLane = _MM_SHUFFLE (index, index, index, index);
+        return FloatLanes (_mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (lanes), everyLane)));
 #else
         return FloatLanes (lanes[index]);
 #endif

@@ -66,7 +66,6 @@ void RepeatFilter::deriveMatrices() noexcept
 Float4 RepeatFilter::stepFourFrames (Float4 x, Float4& state) const noexcept
 {
     const auto column = [] (const float (&matrix)[4][4], int j) { return Float4::loadAligned (matrix[j]); };
-    const auto& m = matrices;
     const Float4 s[] = { state.spreadLane<0>(), state.spreadLane<1>(), state.spreadLane<2>(), state.spreadLane<3>() };
     const Float4 in[] = { x.spreadLane<0>(), x.spreadLane<1>(), x.spreadLane<2>(), x.spreadLane<3>() };
 
@@ -77,8 +76,8 @@ Float4 RepeatFilter::stepFourFrames (Float4 x, Float4& state) const noexcept
     const auto fromStates = [&] (const float (&matrix)[4][4]) {
         return (column (matrix, 0) * s[0] + column (matrix, 1) * s[1]) + (column (matrix, 2) * s[2] + column (matrix, 3) * s[3]);
     };
-    const auto y = fromStates (m.stateToOutput) + fromInputs (m.inputToOutput);
-    state = state + (fromStates (m.stateToChange) + fromInputs (m.inputToState));
+    const auto y = fromStates (matrices.stateToOutput) + fromInputs (matrices.inputToOutput);
+    state = state + (fromStates (matrices.stateToChange) + fromInputs (matrices.inputToState));
     return y;
 }
 
@@ -89,20 +88,18 @@ float RepeatFilter::stepOneFrame (float x, State& state) const noexcept
 
 void RepeatFilter::process (float* left, float* right, int n) noexcept
 {
-    auto leftLanes = Float4::loadAligned (leftState.data());
-    auto rightLanes = Float4::loadAligned (rightState.data());
+    processChannel (left, leftState, n);
+    processChannel (right, rightState, n);
+}
+
+void RepeatFilter::processChannel (float* samples, State& state, int n) const noexcept
+{
+    auto lanes = Float4::loadAligned (state.data());
     int i = 0;
     for (; i + 4 <= n; i += 4)
-    {
-        stepFourFrames (Float4::load (left + i), leftLanes).store (left + i);
-        stepFourFrames (Float4::load (right + i), rightLanes).store (right + i);
-    }
-    leftLanes.store (leftState.data());
-    rightLanes.store (rightState.data());
+        stepFourFrames (Float4::load (samples + i), lanes).store (samples + i);
+    lanes.store (state.data());
     for (; i < n; ++i)
-    {
-        left[i] = stepOneFrame (left[i], leftState);
-        right[i] = stepOneFrame (right[i], rightState);
-    }
+        samples[i] = stepOneFrame (samples[i], state);
 }
 } // namespace kelm::plugins::kelmdelay

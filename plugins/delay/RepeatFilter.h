@@ -35,6 +35,7 @@ private:
     using State = std::array<float, 4>;
 
     void deriveMatrices() noexcept;
+    void processChannel (float* samples, State& state, int n) const noexcept;
     Float4 stepFourFrames (Float4 x, Float4& state) const noexcept;
     float stepOneFrame (float x, State& state) const noexcept;
 
