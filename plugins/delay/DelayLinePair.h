@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace kelm::plugins::kelmdelay
 {
@@ -76,11 +77,10 @@ private:
     {
         // A copy: the weights stay in registers instead of being re-read after every store.
         const auto position = motion.getCurrentPosition();
-        forEachChannel (leftOut, rightOut, [&] (const float* samples, float* out) {
-            forEachReadGroup (firstIndex, n, position.whole, [&] (int frame, int index, auto lanes) {
-                using Value = decltype (lanes);
-                storeSamples (out + frame, DelayLine::interpolateSamples<Value> (samples, position, index, length));
-            });
+        forEachReadGroup (firstIndex, n, position.whole, [&] (int frame, int index, auto lanes) {
+            using Value = decltype (lanes);
+            storeSamples (leftOut + frame, DelayLine::interpolateSamples<Value> (left, position, index, length));
+            storeSamples (rightOut + frame, DelayLine::interpolateSamples<Value> (right, position, index, length));
         });
     }
 
@@ -95,46 +95,40 @@ private:
         const auto previous = motion.getPreviousPosition();
         const auto current = motion.getCurrentPosition();
         const auto longest = std::max (previous.whole, current.whole);
-        forEachChannel (leftOut, rightOut, [&] (const float* samples, float* out) {
-            forEachReadGroup (firstIndex, steps, longest, [&] (int frame, int index, auto lanes) {
-                using Value = decltype (lanes);
-                const auto y = DelayLine::interpolateSamples<Value> (samples, previous, index, length) * loadSamples<Value> (outgoing + frame)
-                               + DelayLine::interpolateSamples<Value> (samples, current, index, length) * loadSamples<Value> (incoming + frame);
-                storeSamples (out + frame, y);
-            });
+        forEachReadGroup (firstIndex, steps, longest, [&] (int frame, int index, auto lanes) {
+            using Value = decltype (lanes);
+            const auto outgoingGain = loadSamples<Value> (outgoing + frame);
+            const auto incomingGain = loadSamples<Value> (incoming + frame);
+            for (auto [samples, out] : { std::pair { left, leftOut }, std::pair { right, rightOut } })
+                storeSamples (out + frame, DelayLine::interpolateSamples<Value> (samples, previous, index, length) * outgoingGain
+                                               + DelayLine::interpolateSamples<Value> (samples, current, index, length) * incomingGain);
         });
 
         motion.advanceCrossfade (lines.left, steps);
         return steps;
     }
 
-    template <typename ChannelRead>
-    void forEachChannel (float* leftOut, float* rightOut, ChannelRead channelRead) const noexcept
-    {
-        channelRead (left, leftOut);
-        channelRead (right, rightOut);
-    }
-
     /** Calls read (frame, writeIndex, Float4 {}) for four frames in a row whose oldest points, at
         the longest delay read, lie after the start of the buffer, and read (frame, writeIndex,
         float {}) for each other frame. The newest points never reach the end of the buffer: a
-        run is shorter than its shortest delay. */
+        run is shorter than its shortest delay. Where the groups go is worked out once per
+        stretch between two wraps of the write index, not for every group. */
     template <typename Read>
     void forEachReadGroup (int firstIndex, int n, int longest, Read read) const noexcept
     {
         for (int frame = 0; frame < n;)
         {
-            const auto index = wrap (firstIndex + frame);
-            if (frame + 4 <= n && index - longest - 3 >= 0)
-            {
-                read (frame, index, Float4 (0.0f));
-                frame += 4;
-            }
-            else
-            {
-                read (frame, index, 0.0f);
-                ++frame;
-            }
+            // Within a stretch, frame f writes at offset + f.
+            const auto offset = wrap (firstIndex + frame) - frame;
+            const auto stretchEnd = std::min (n, length - offset);
+            // Frames whose oldest point would fall before the start of the buffer go one by one.
+            const auto groupsStart = std::clamp (longest + 3 - offset, frame, stretchEnd);
+            for (; frame < groupsStart; ++frame)
+                read (frame, offset + frame, 0.0f);
+            for (; frame + 4 <= stretchEnd; frame += 4)
+                read (frame, offset + frame, Float4 (0.0f));
+            for (; frame < stretchEnd; ++frame)
+                read (frame, offset + frame, 0.0f);
         }
     }
 
