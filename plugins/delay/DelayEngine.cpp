@@ -75,7 +75,7 @@ void DelayEngine::setDelayTargets (double delayMs) noexcept
     takes four frames at a time. */
 struct DelayEngine::Run
 {
-    static constexpr int maxFrames = 64;
+    static constexpr int maxFrames = maxRunFrames;
 
     int frames = 0;
     const float* inLeft = nullptr;
@@ -86,24 +86,27 @@ struct DelayEngine::Run
     // The repeats, one frame behind the run: [0] is the previous frame's, [1 + i] frame i's.
     alignas (16) std::array<float, maxFrames + 1> wetLeft;
     alignas (16) std::array<float, maxFrames + 1> wetRight;
-    alignas (16) std::array<float, maxFrames> feedback;
-    alignas (16) std::array<float, maxFrames> mix;
+    const float* feedback = nullptr;
+    const float* mix = nullptr;
     alignas (16) std::array<float, maxFrames> lineLeft;
     alignas (16) std::array<float, maxFrames> lineRight;
 };
 
-namespace
+const float* DelayEngine::RunValues::next (juce::SmoothedValue<float>& smoother, int n) noexcept
 {
-    /** The smoother's next n values; a settled one gives its target without stepping. */
-    void nextValues (juce::SmoothedValue<float>& smoother, float* values, int n) noexcept
+    if (smoother.isSmoothing())
     {
-        if (! smoother.isSmoothing())
-            std::fill_n (values, n, smoother.getTargetValue());
-        else
-            for (int i = 0; i < n; ++i)
-                values[i] = smoother.getNextValue();
+        for (int i = 0; i < n; ++i)
+            values[(std::size_t) i] = smoother.getNextValue();
+        holdsTarget = false;
     }
-} // namespace
+    else if (! holdsTarget || values[0] != smoother.getTargetValue())
+    {
+        values.fill (smoother.getTargetValue());
+        holdsTarget = true;
+    }
+    return values.data();
+}
 
 void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept
 {
@@ -124,9 +127,9 @@ void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong
         lines.read (run.frames, run.wetLeft.data() + 1, run.wetRight.data() + 1);
         repeatFilter.process (run.wetLeft.data() + 1, run.wetRight.data() + 1, run.frames);
         saturateRepeats (run);
-        nextValues (feedbackGain, run.feedback.data(), run.frames);
+        run.feedback = feedbackValues.next (feedbackGain, run.frames);
         feedLines (run, lines, pingPong);
-        nextValues (mixAmount, run.mix.data(), run.frames);
+        run.mix = mixValues.next (mixAmount, run.frames);
         mixOutput (run);
 
         run.wetLeft[0] = run.wetLeft[(std::size_t) run.frames];
@@ -168,7 +171,7 @@ void DelayEngine::feedLines (Run& run, DelayLinePair& lines, bool pingPong) cons
         forEachSampleGroup (run.frames, [&run, previousWetRight] (int i, auto lanes) {
             using Value = decltype (lanes);
             const auto inputSum = finiteOrZero (loadSamples<Value> (run.inLeft + i)) + finiteOrZero (loadSamples<Value> (run.inRight + i));
-            const auto feedback = loadSamples<Value> (run.feedback.data() + i) * loadSamples<Value> (previousWetRight + i);
+            const auto feedback = loadSamples<Value> (run.feedback + i) * loadSamples<Value> (previousWetRight + i);
             storeSamples (run.lineLeft.data() + i, Value (0.5f) * inputSum + feedback);
         });
         lines.push (run.frames, run.lineLeft.data(), previousWetLeft);
@@ -177,7 +180,7 @@ void DelayEngine::feedLines (Run& run, DelayLinePair& lines, bool pingPong) cons
 
     forEachSampleGroup (run.frames, [&run, previousWetLeft, previousWetRight] (int i, auto lanes) {
         using Value = decltype (lanes);
-        const auto feedback = loadSamples<Value> (run.feedback.data() + i);
+        const auto feedback = loadSamples<Value> (run.feedback + i);
         storeSamples (run.lineLeft.data() + i, finiteOrZero (loadSamples<Value> (run.inLeft + i)) + feedback * loadSamples<Value> (previousWetLeft + i));
         storeSamples (run.lineRight.data() + i, finiteOrZero (loadSamples<Value> (run.inRight + i)) + feedback * loadSamples<Value> (previousWetRight + i));
     });
@@ -188,7 +191,7 @@ void DelayEngine::mixOutput (const Run& run) noexcept
 {
     forEachSampleGroup (run.frames, [&run] (int i, auto lanes) {
         using Value = decltype (lanes);
-        const auto wetShare = loadSamples<Value> (run.mix.data() + i);
+        const auto wetShare = loadSamples<Value> (run.mix + i);
         const auto dryShare = Value (1.0f) - wetShare;
         // Each input is read before its output overwrites it; a mono block writes left only.
         storeSamples (run.outLeft + i, dryShare * loadSamples<Value> (run.inLeft + i) + wetShare * loadSamples<Value> (run.wetLeft.data() + 1 + i));

@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 namespace kelm::plugins::kelmdelay
 {
 /** The echo itself: two fractional delay lines whose repeats pass a tone low-pass, a fixed
@@ -48,6 +50,19 @@ public:
     static constexpr int repeatsPerFeedbackPass (bool pingPong) noexcept { return pingPong ? 2 : 1; }
 
 private:
+    /** The most frames the loop takes in one run. */
+    static constexpr int maxRunFrames = 64;
+
+    /** A smoother's value for each frame of a run: its steps while it ramps, else its target,
+        which stays in the array from run to run, so a settled smoother costs nothing. */
+    struct RunValues
+    {
+        alignas (16) std::array<float, maxRunFrames> values {};
+        bool holdsTarget = false;
+
+        const float* next (juce::SmoothedValue<float>& smoother, int n) noexcept;
+    };
+
     void setDelayTargets (double delayMs) noexcept;
     struct Run;
     void processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong) noexcept;
@@ -64,6 +79,8 @@ private:
     float saturationBlend = 1.0f;
     juce::SmoothedValue<float> feedbackGain { Settings().feedback };
     juce::SmoothedValue<float> mixAmount { Settings().mix };
+    RunValues feedbackValues;
+    RunValues mixValues;
     double sampleRate = 44100.0;
     float wetLeft = 0.0f;
     float wetRight = 0.0f;
