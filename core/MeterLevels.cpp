@@ -44,7 +44,17 @@ namespace
         while (i + 3 < count)
         {
             auto squares = _mm_setzero_ps();
-            for (const auto chunkEnd = std::min (count, i + chunkSamples); i + 3 < chunkEnd; i += 4)
+            const auto chunkEnd = std::min (count, i + chunkSamples);
+            // Eight samples a step where they fit: half the loop's own instructions.
+            for (; i + 7 < chunkEnd; i += 8)
+            {
+                const auto x = _mm_loadu_ps (samples + i);
+                const auto y = _mm_loadu_ps (samples + i + 4);
+                peaks = _mm_max_ps (_mm_andnot_ps (signBit, x), peaks);
+                peaks = _mm_max_ps (_mm_andnot_ps (signBit, y), peaks);
+                squares = _mm_add_ps (squares, _mm_add_ps (_mm_mul_ps (x, x), _mm_mul_ps (y, y)));
+            }
+            for (; i + 3 < chunkEnd; i += 4)
             {
                 const auto x = _mm_loadu_ps (samples + i);
                 peaks = _mm_max_ps (_mm_andnot_ps (signBit, x), peaks);
