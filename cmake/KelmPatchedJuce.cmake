@@ -10,7 +10,7 @@
 #
 # kelm_use_patched_vst3_wrapper(<plug-in target>): the VST3 wrapper's translation unit compiles
 # from the copy of juce_audio_plugin_client and the one header of juce_audio_processors it takes
-# from there. Three mends:
+# from there. Four mends:
 #   - juce_VST3Common.h copies each bus's channel mapping, vector included, on every process
 #     call; taking it by reference keeps the audio thread free of allocations (later JUCE
 #     versions do the same).
@@ -22,6 +22,9 @@
 #     themselves, and every other restart goes through the message queue. (A restart queued on
 #     the plug-in's own message thread would reach the host from a foreign thread, which JUCE's
 #     hosting does not survive when the instance is deleted right after a state load.)
+#   - process() took the processor's callback lock around every block. The lock guards only
+#     suspendProcessing(), which this plug-in never calls, and a host calls process() beside
+#     none of the component's other processing calls; the audio thread takes no lock.
 #
 # kelm_use_patched_lv2_client(<plug-in target>): the LV2 client compiles from the copy. Its
 # Turtle, written by juce_lv2_helper at build time, is mended so that lv2_validate passes and
@@ -195,6 +198,9 @@ function(_kelm_patch_vst3_wrapper)
     _kelm_patch_juce_file("${wrapper}"
         "        if (auto* handler = getComponentHandler())\n            handler->restartComponent (Vst::kParamValuesChanged);\n\n        return Vst::EditController::setComponentState (stream);"
         "        // Answered kResultOk, the host reads the values back itself once this returns.\n        return kResultOk;")
+    _kelm_patch_juce_file("${wrapper}"
+        "            const ScopedLock sl (pluginInstance->getCallbackLock());\n\n"
+        "")
 endfunction()
 
 function(_kelm_patch_lv2_client)

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "HostParameterChanges.h"
+#include "LockCounter.h"
 #include "RawVst3Instance.h"
 #include "VaryingNoiseBlocks.h"
 #include "hosting/HostedPlugin.h"
@@ -10,7 +11,8 @@
 #include <vector>
 
 // The built module's process calls, made through VST3 as a host's audio engine makes them, with
-// every allocation of the calling thread counted, the module's own and JUCE's wrapper's alike.
+// every allocation and lock of the calling thread counted, the module's own and JUCE's wrapper's
+// alike.
 namespace
 {
 using namespace Steinberg;
@@ -18,6 +20,7 @@ using kelm::hosting::HostedPlugin;
 using kelm::test::HostParameterChanges;
 using kelm::test::RawVst3Instance;
 using kelm::test::ScopedAllocationCount;
+using kelm::test::ScopedLockCount;
 using kelm::test::VaryingNoiseBlocks;
 
 const juce::File bundle (KELM_DELAY_BUNDLE);
@@ -27,7 +30,7 @@ Vst::ParamID vst3IdOf (const char* pluginId)
     return (Vst::ParamID) HostedPlugin::vst3IdForPluginId (pluginId).getLargeIntValue();
 }
 
-TEST (ModuleRealtime, ProcessCallsNeverAllocateWhileParametersAndBypassChange)
+TEST (ModuleRealtime, ProcessCallsNeverAllocateOrLockWhileParametersAndBypassChange)
 {
     RawVst3Instance plugin (bundle);
     {
@@ -49,17 +52,29 @@ TEST (ModuleRealtime, ProcessCallsNeverAllocateWhileParametersAndBypassChange)
         auto& view = blocks.next();
         const auto size = view.getNumSamples();
 
+        // Every fourth block brings no changes.
+        const auto hasChanges = block % 4 != 3;
         changes.clear();
-        for (const auto id : automated)
+        if (hasChanges)
         {
-            changes.add (id, 0, random.nextDouble());
-            changes.add (id, size - 1, random.nextDouble());
+            for (const auto id : automated)
+            {
+                changes.add (id, 0, random.nextDouble());
+                changes.add (id, size - 1, random.nextDouble());
+            }
+            changes.add (bypass, size / 2, block % 3 == 0 ? 1.0 : 0.0);
         }
-        changes.add (bypass, size / 2, block % 3 == 0 ? 1.0 : 0.0);
 
         ScopedAllocationCount allocations;
+        ScopedLockCount locks;
         ASSERT_EQ (plugin.process (view, changes), kResultOk);
         ASSERT_EQ (allocations.count(), 0) << "block " << block << " of " << size << " samples";
+        // A new value reaches the processor through JUCE's parameter notification, which takes
+        // the parameter's listener locks; nothing else locks.
+        if (! hasChanges)
+        {
+            ASSERT_EQ (locks.count(), 0) << "block " << block << " of " << size << " samples";
+        }
         ASSERT_TRUE (std::isfinite (view.getSample (1, size - 1))) << "block " << block;
     }
 }
