@@ -50,8 +50,9 @@ public:
     static constexpr int repeatsPerFeedbackPass (bool pingPong) noexcept { return pingPong ? 2 : 1; }
 
 private:
-    /** The most frames the loop takes in one run. */
-    static constexpr int maxRunFrames = 64;
+    /** The most frames the loop takes in one run (a shorter delay shortens them): enough that
+        each run's own work fades next to its frames', few enough that its arrays stay in cache. */
+    static constexpr int maxRunFrames = 128;
 
     /** A smoother's value for each frame of a run: its steps while it ramps, else its target,
         which stays in the array from run to run, so a settled smoother costs nothing. */
