@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -12,8 +13,9 @@ namespace
 using kelm::plugins::kelmdelay::RepeatFilter;
 using kelm::plugins::kelmdelay::SvfFilter;
 
-/** The same chain stepped frame by frame in double, one channel: the tone low-pass, then the
-    100 Hz high-pass, with the filters' float coefficients. */
+/** The same chain stepped frame by frame, one channel: the tone low-pass, then the 100 Hz
+    high-pass, with the filters' float coefficients, in Sample arithmetic. */
+template <typename Sample>
 class FrameByFrameChain
 {
 public:
@@ -36,15 +38,17 @@ public:
         tone.update();
     }
 
-    float process (float x) { return (float) lowCut.step (tone.step ((double) x, state[0], state[1]), state[2], state[3]); }
+    double process (float x) { return (double) lowCut.step (tone.step ((Sample) x, state[0], state[1]), state[2], state[3]); }
 
 private:
     SvfFilter tone;
     SvfFilter lowCut;
-    double state[4] {};
+    Sample state[4] {};
 };
 
-TEST (RepeatFilter, AgreesWithTheFiltersSteppedFrameByFrameInDouble)
+// Four frames a step must be as exact as the filters stepped frame by frame in float, which the
+// engine did before: both are held against the chain stepped in double.
+TEST (RepeatFilter, IsAsExactAsTheFiltersSteppedFrameByFrame)
 {
     struct Case
     {
@@ -62,44 +66,48 @@ TEST (RepeatFilter, AgreesWithTheFiltersSteppedFrameByFrameInDouble)
     {
         RepeatFilter filter;
         filter.prepare (c.sampleRate, c.toneHz);
-        FrameByFrameChain left (c.sampleRate, c.toneHz), right (c.sampleRate, c.toneHz);
+        FrameByFrameChain<double> exact[] = { { c.sampleRate, c.toneHz }, { c.sampleRate, c.toneHz } };
+        FrameByFrameChain<float> frameByFrame[] = { { c.sampleRate, c.toneHz }, { c.sampleRate, c.toneHz } };
         std::mt19937 random (7);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-        float largest = 0.0f;
+        double largestOutput = 0.0, largestError = 0.0, largestFrameByFrameError = 0.0;
         int frame = 0;
         for (int run = 0; run < 400; ++run)
         {
             if (run == 200)
             {
                 filter.setTone (c.toneHzLater);
-                left.setTone (c.toneHzLater);
-                right.setTone (c.toneHzLater);
+                for (auto& chain : exact)
+                    chain.setTone (c.toneHzLater);
+                for (auto& chain : frameByFrame)
+                    chain.setTone (c.toneHzLater);
             }
             const auto n = runLengths[run % std::size (runLengths)];
-            std::vector<float> l ((size_t) n), r ((size_t) n);
+            // Full-scale noise on the left, a slow square wave on the right.
+            std::array<std::vector<float>, 2> channels { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
             for (int i = 0; i < n; ++i)
             {
-                // Full-scale noise on the left, a slow square wave on the right.
-                l[(size_t) i] = noise (random);
-                r[(size_t) i] = (frame + i) % 2000 < 1000 ? 1.0f : -1.0f;
+                channels[0][(size_t) i] = noise (random);
+                channels[1][(size_t) i] = (frame + i) % 2000 < 1000 ? 1.0f : -1.0f;
             }
-            auto expectedLeft = l, expectedRight = r;
-            for (int i = 0; i < n; ++i)
-            {
-                expectedLeft[(size_t) i] = left.process (l[(size_t) i]);
-                expectedRight[(size_t) i] = right.process (r[(size_t) i]);
-            }
-            filter.process (l.data(), r.data(), n);
-            for (int i = 0; i < n; ++i)
-            {
-                ASSERT_NEAR (l[(size_t) i], expectedLeft[(size_t) i], 1e-6f) << c.sampleRate << " Hz, tone " << c.toneHz << ", left frame " << frame + i;
-                ASSERT_NEAR (r[(size_t) i], expectedRight[(size_t) i], 1e-6f) << c.sampleRate << " Hz, tone " << c.toneHz << ", right frame " << frame + i;
-                largest = std::max (largest, std::abs (expectedLeft[(size_t) i]));
-            }
+            const auto inputs = channels;
+            filter.process (channels[0].data(), channels[1].data(), n);
+            for (std::size_t channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto x = inputs[channel][(size_t) i];
+                    const auto expected = exact[channel].process (x);
+                    largestError = std::max (largestError, std::abs (channels[channel][(size_t) i] - expected));
+                    largestFrameByFrameError = std::max (largestFrameByFrameError, std::abs (frameByFrame[channel].process (x) - expected));
+                    largestOutput = std::max (largestOutput, std::abs (expected));
+                }
             frame += n;
         }
+        const auto name = std::to_string (c.sampleRate) + " Hz, tone " + std::to_string (c.toneHz) + " then " + std::to_string (c.toneHzLater);
+        EXPECT_LE (largestError, std::max (largestFrameByFrameError, 1e-7)) << name;
+        EXPECT_LT (largestError, 1.5e-6) << name;
         // The comparison means something only if the signal got through.
-        EXPECT_GT (largest, c.toneHz < 50.0f ? 1e-4f : 0.1f) << c.sampleRate << " Hz, tone " << c.toneHz;
+        EXPECT_GT (largestOutput, c.toneHz < 50.0f ? 1e-4 : 0.1) << name;
     }
 }
 

@@ -69,7 +69,7 @@ Float4 RepeatFilter::stepFourFrames (Float4 x, Float4& state) const noexcept
     const Float4 s[] = { state.spreadLane<0>(), state.spreadLane<1>(), state.spreadLane<2>(), state.spreadLane<3>() };
     const Float4 in[] = { x.spreadLane<0>(), x.spreadLane<1>(), x.spreadLane<2>(), x.spreadLane<3>() };
 
-    // Sums in pairs: the states' terms are the chain from one step to the next.
+    // Sums in pairs, the states' terms last: they are the chain from one step to the next.
     const auto fromInputs = [&] (const float (&matrix)[4][4]) {
         return (column (matrix, 0) * in[0] + column (matrix, 1) * in[1]) + (column (matrix, 2) * in[2] + column (matrix, 3) * in[3]);
     };
@@ -77,7 +77,7 @@ Float4 RepeatFilter::stepFourFrames (Float4 x, Float4& state) const noexcept
         return (column (matrix, 0) * s[0] + column (matrix, 1) * s[1]) + (column (matrix, 2) * s[2] + column (matrix, 3) * s[3]);
     };
     const auto y = fromStates (matrices.stateToOutput) + fromInputs (matrices.inputToOutput);
-    state = state + (fromStates (matrices.stateToChange) + fromInputs (matrices.inputToState));
+    state = (state + fromInputs (matrices.inputToState)) + fromStates (matrices.stateToChange);
     return y;
 }
 
