@@ -3,6 +3,7 @@
 #include "DiagnosticLog.h"
 #include "FreezeWatchdog.h"
 #include "ParameterFactory.h"
+#include "ScopedDenormalFlush.h"
 
 namespace kelm::core
 {
@@ -58,7 +59,7 @@ void ProcessorBase::releaseResources()
 
 void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedDenormalFlush noDenormals;
     FreezeWatchdog::instance().beatAudio();
 
     const auto numChannels = buffer.getNumChannels();

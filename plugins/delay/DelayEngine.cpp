@@ -1,6 +1,7 @@
 #include "DelayEngine.h"
 
 #include "Saturation.h"
+#include "core/ScopedDenormalFlush.h"
 
 #include <array>
 
@@ -54,7 +55,7 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& set
 {
     // A dying tail would otherwise circulate in the loop as subnormal numbers for ever, each
     // many times slower to compute; the engine flushes them whoever calls it.
-    const juce::ScopedNoDenormals noDenormals;
+    const kelm::core::ScopedDenormalFlush noDenormals;
     setDelayTargets (settings.delayMs);
     repeatFilter.setTone (settings.toneHz);
     feedbackGain.setTargetValue (settings.feedback);
