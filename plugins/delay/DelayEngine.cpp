@@ -50,6 +50,8 @@ void DelayEngine::reset (const Settings& settings) noexcept
     mixAmount.setCurrentAndTargetValue (settings.mix);
 
     wetLeft = wetRight = 0.0f;
+    lastSettings = settings;
+    silentWrites = delayLeft.getLength();
     setDelayTargets (settings.delayMs);
 
     // Run the crossfade to the first target in silence, so the first block starts settled.
@@ -71,7 +73,15 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& set
     setTone (settings.toneHz);
     feedbackGain.setTargetValue (settings.feedback);
     mixAmount.setTargetValue (settings.mix);
+    lastSettings = settings;
     processInRuns (buffer, settings.pingPong);
+}
+
+bool DelayEngine::isIdle (const Settings& settings) const noexcept
+{
+    return silentWrites >= delayLeft.getLength() && wetLeft == 0.0f && wetRight == 0.0f && toneFilter.isAtRest()
+           && lowCutFilter.isAtRest() && ! feedbackGain.isSmoothing() && ! mixAmount.isSmoothing() && delayMotion.isResting()
+           && settings == lastSettings;
 }
 
 void DelayEngine::setDelayTargets (double delayMs) noexcept
@@ -146,6 +156,7 @@ void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong
         saturateRepeats (run);
         nextValues (feedbackGain, run.feedback.data(), run.frames);
         feedLines (run, lines, pingPong);
+        countSilentWrites (run, pingPong);
         nextValues (mixAmount, run.mix.data(), run.frames);
         mixOutput (run);
 
@@ -233,5 +244,15 @@ void DelayEngine::mixOutput (const Run& run) noexcept
         if (run.outRight != nullptr)
             storeSamples (run.outRight + i, dryShare * loadSamples<Value> (run.inRight + i) + wetShare * loadSamples<Value> (run.wetRight.data() + 1 + i));
     });
+}
+
+void DelayEngine::countSilentWrites (const Run& run, bool pingPong) noexcept
+{
+    // What feedLines pushed: ping-pong feeds the right line the left line's repeats.
+    const auto* right = pingPong ? run.wetLeft.data() : run.lineRight.data();
+    auto anyNonZero = false;
+    for (int i = 0; i < run.frames; ++i)
+        anyNonZero |= (run.lineLeft[(std::size_t) i] != 0.0f) | (right[i] != 0.0f);
+    silentWrites = anyNonZero ? 0 : std::min (silentWrites + run.frames, delayLeft.getLength());
 }
 } // namespace kelm::plugins::kelmdelay

@@ -11,6 +11,18 @@ namespace kelm::plugins::kelmdelay
 namespace
 {
     kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, kelm::product::version, 2, false }; }
+
+    bool holdsOnlyZeros (const juce::AudioBuffer<float>& buffer) noexcept
+    {
+        auto anyNonZero = false;
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            const auto* samples = buffer.getReadPointer (channel);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                anyNonZero |= samples[i] != 0.0f;
+        }
+        return ! anyNonZero;
+    }
 } // namespace
 
 Processor::Processor()
@@ -46,12 +58,25 @@ void Processor::prepareDsp (double sampleRate, int maxBlockSize)
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
+    readHostTempo();
+    const auto settings = getSettingsInForce();
+    const auto bypassed = isBypassed();
+    if (isInputMarkedSilent())
+        buffer.clear();
+
+    // Silence in an idle engine leaves everything as it is and gives zeros: the block needs no
+    // work, and the meters would only fold in zeros.
+    if (engine.isIdle (settings) && bypassMixer.isSettled (bypassed) && (isInputMarkedSilent() || holdsOnlyZeros (buffer)))
+    {
+        markOutputSilent();
+        return;
+    }
+
     inputLevels.measure (buffer);
     bypassMixer.captureDry (buffer);
-    readHostTempo();
-    engine.process (buffer, getSettingsInForce());
+    engine.process (buffer, settings);
     outputLevels.measure (buffer);
-    bypassMixer.process (buffer, isBypassed());
+    bypassMixer.process (buffer, bypassed);
 }
 
 void Processor::readHostTempo()

@@ -35,6 +35,12 @@ public:
     }
     double getSampleRate() const noexcept { return sampleRate; }
 
+    /** Both channels' state is exactly zero: zeros in give zeros out and leave it so. */
+    bool isAtRest() const noexcept
+    {
+        return state.ic1.left() == 0.0f && state.ic1.right() == 0.0f && state.ic2.left() == 0.0f && state.ic2.right() == 0.0f;
+    }
+
     float processSample (int channel, float x) noexcept
     {
         auto ic1 = channel == 0 ? state.ic1.left() : state.ic1.right();
