@@ -79,9 +79,37 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& set
 
 bool DelayEngine::isIdle (const Settings& settings) const noexcept
 {
-    return silentWrites >= delayLeft.getLength() && wetLeft == 0.0f && wetRight == 0.0f && toneFilter.isAtRest()
-           && lowCutFilter.isAtRest() && ! feedbackGain.isSmoothing() && ! mixAmount.isSmoothing() && delayMotion.isResting()
-           && settings == lastSettings;
+    // In the mode process runs in, whoever asks.
+    const juce::ScopedNoDenormals noDenormals;
+    return silentWrites >= delayLeft.getLength() && wetLeft == 0.0f && wetRight == 0.0f && ! feedbackGain.isSmoothing()
+           && ! mixAmount.isSmoothing() && delayMotion.isResting() && settings == lastSettings && filtersAtRest();
+}
+
+void DelayEngine::skipIdleBlock (int samples) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    if (samples % 2 != 0)
+        repeatOfSilence (toneFilter, lowCutFilter);
+}
+
+bool DelayEngine::filtersAtRest() const noexcept
+{
+    // A dying tail leaves the filters on a floor of the smallest normal floats, where every
+    // product flushes to zero: zeros in keep it for ever, flipping at most from one frame to the
+    // next, and it gives repeats the saturation turns into zeros. Two frames on copies tell.
+    auto tone = toneFilter;
+    auto lowCut = lowCutFilter;
+    for (int frame = 0; frame < 2; ++frame)
+        if (const auto repeat = repeatOfSilence (tone, lowCut); repeat.left() != 0.0f || repeat.right() != 0.0f)
+            return false;
+    return tone.holdsSameStateAs (toneFilter) && lowCut.holdsSameStateAs (lowCutFilter);
+}
+
+// One frame of the repeats' way through the filters and the saturation, reading zeros.
+FloatPair DelayEngine::repeatOfSilence (SvfFilter& tone, SvfFilter& lowCut) const noexcept
+{
+    const auto filtered = lowCut.processPair (tone.processPair (FloatPair (0.0f)));
+    return { saturate (filtered.left(), saturationDrive, saturationBlend), saturate (filtered.right(), saturationDrive, saturationBlend) };
 }
 
 void DelayEngine::setDelayTargets (double delayMs) noexcept

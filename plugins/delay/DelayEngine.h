@@ -52,6 +52,10 @@ public:
         those of the last block. */
     bool isIdle (const Settings& settings) const noexcept;
 
+    /** Instead of process for a block of zeros while idle: leaves the engine exactly as process
+        would, at no cost. */
+    void skipIdleBlock (int samples) noexcept;
+
     /** The delay time settings ask for, after limiting: what a block actually runs at. */
     static double limitDelayMs (double delayMs) noexcept;
 
@@ -69,6 +73,8 @@ private:
     void feedLines (Run& run, DelayLinePair& lines, bool pingPong) const noexcept;
     static void mixOutput (const Run& run) noexcept;
     void countSilentWrites (const Run& run, bool pingPong) noexcept;
+    bool filtersAtRest() const noexcept;
+    FloatPair repeatOfSilence (SvfFilter& tone, SvfFilter& lowCut) const noexcept;
 
     DelayLine delayLeft;
     DelayLine delayRight;

@@ -89,10 +89,12 @@ void RawVst3Instance::stopProcessing()
     processing = false;
 }
 
-tresult RawVst3Instance::process (juce::AudioBuffer<float>& buffer, Vst::IParameterChanges& changes)
+tresult RawVst3Instance::process (juce::AudioBuffer<float>& buffer, Vst::IParameterChanges& changes, uint64 inputSilenceFlags)
 {
     Vst::AudioBusBuffers input {}, output {};
     input.numChannels = output.numChannels = buffer.getNumChannels();
+    input.silenceFlags = inputSilenceFlags;
+    output.silenceFlags = outputSilenceFlags;
     // The SDK's buffers are not const; the host keeps ownership of the channel pointers.
     input.channelBuffers32 = output.channelBuffers32 = const_cast<float**> (buffer.getArrayOfWritePointers());
 
@@ -107,6 +109,7 @@ tresult RawVst3Instance::process (juce::AudioBuffer<float>& buffer, Vst::IParame
     data.processContext = &context;
 
     const auto result = processor->process (data);
+    outputSilenceFlags = output.silenceFlags;
     context.projectTimeSamples += buffer.getNumSamples();
     return result;
 }
