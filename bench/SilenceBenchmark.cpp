@@ -59,6 +59,13 @@ void processInstances (benchmark::State& state, int idle)
     for (int i = 0; i < instances; ++i)
         all.push_back (std::make_unique<Instance> (i < idle));
 
+    for (int i = 0; i < idle; ++i)
+        if (! all[(std::size_t) i]->processor.isOutputSilent())
+        {
+            state.SkipWithError ("an instance fed silence is not idle");
+            return;
+        }
+
     for (auto _ : state)
         for (auto& instance : all)
             instance->processBlock();

@@ -278,7 +278,9 @@ TEST (Vst3Module, SilenceFlagsCrossTheWrapperBothWays)
                 const auto y = markedBlock.getSample (channel, i);
                 EXPECT_EQ (y, unmarkedBlock.getSample (channel, i)) << "block " << block << " sample " << i;
                 if (flags != 0)
+                {
                     EXPECT_EQ (y, 0.0f) << "block " << block << " sample " << i;
+                }
             }
         ++block;
         return flags;

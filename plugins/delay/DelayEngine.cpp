@@ -79,37 +79,9 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& set
 
 bool DelayEngine::isIdle (const Settings& settings) const noexcept
 {
-    // In the mode process runs in, whoever asks.
-    const juce::ScopedNoDenormals noDenormals;
-    return silentWrites >= delayLeft.getLength() && wetLeft == 0.0f && wetRight == 0.0f && ! feedbackGain.isSmoothing()
-           && ! mixAmount.isSmoothing() && delayMotion.isResting() && settings == lastSettings && filtersAtRest();
-}
-
-void DelayEngine::skipIdleBlock (int samples) noexcept
-{
-    const juce::ScopedNoDenormals noDenormals;
-    if (samples % 2 != 0)
-        repeatOfSilence (toneFilter, lowCutFilter);
-}
-
-bool DelayEngine::filtersAtRest() const noexcept
-{
-    // A dying tail leaves the filters on a floor of the smallest normal floats, where every
-    // product flushes to zero: zeros in keep it for ever, flipping at most from one frame to the
-    // next, and it gives repeats the saturation turns into zeros. Two frames on copies tell.
-    auto tone = toneFilter;
-    auto lowCut = lowCutFilter;
-    for (int frame = 0; frame < 2; ++frame)
-        if (const auto repeat = repeatOfSilence (tone, lowCut); repeat.left() != 0.0f || repeat.right() != 0.0f)
-            return false;
-    return tone.holdsSameStateAs (toneFilter) && lowCut.holdsSameStateAs (lowCutFilter);
-}
-
-// One frame of the repeats' way through the filters and the saturation, reading zeros.
-FloatPair DelayEngine::repeatOfSilence (SvfFilter& tone, SvfFilter& lowCut) const noexcept
-{
-    const auto filtered = lowCut.processPair (tone.processPair (FloatPair (0.0f)));
-    return { saturate (filtered.left(), saturationDrive, saturationBlend), saturate (filtered.right(), saturationDrive, saturationBlend) };
+    return silentWrites >= delayLeft.getLength() && wetLeft == 0.0f && wetRight == 0.0f && toneFilter.isAtRest()
+           && lowCutFilter.isAtRest() && ! feedbackGain.isSmoothing() && ! mixAmount.isSmoothing() && delayMotion.isResting()
+           && settings == lastSettings;
 }
 
 void DelayEngine::setDelayTargets (double delayMs) noexcept
@@ -184,7 +156,7 @@ void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong
         saturateRepeats (run);
         nextValues (feedbackGain, run.feedback.data(), run.frames);
         feedLines (run, lines, pingPong);
-        countSilentWrites (run, pingPong);
+        settleSilence (run, pingPong);
         nextValues (mixAmount, run.mix.data(), run.frames);
         mixOutput (run);
 
@@ -274,13 +246,25 @@ void DelayEngine::mixOutput (const Run& run) noexcept
     });
 }
 
-void DelayEngine::countSilentWrites (const Run& run, bool pingPong) noexcept
+void DelayEngine::settleSilence (const Run& run, bool pingPong) noexcept
 {
-    // What feedLines pushed: ping-pong feeds the right line the left line's repeats.
+    // What feedLines pushed (ping-pong feeds the right line the left line's repeats), and the repeats.
     const auto* right = pingPong ? run.wetLeft.data() : run.lineRight.data();
     auto anyNonZero = false;
     for (int i = 0; i < run.frames; ++i)
-        anyNonZero |= (run.lineLeft[(std::size_t) i] != 0.0f) | (right[i] != 0.0f);
+        anyNonZero |= (run.lineLeft[(std::size_t) i] != 0.0f) | (right[i] != 0.0f) | (run.wetLeft[(std::size_t) i + 1] != 0.0f)
+                      | (run.wetRight[(std::size_t) i + 1] != 0.0f);
     silentWrites = anyNonZero ? 0 : std::min (silentWrites + run.frames, delayLeft.getLength());
+
+    // A dying tail leaves the filters on a floor of the smallest normal floats, where flushing
+    // denormals to zero can hold them for ever without a repeat leaving the saturation as more
+    // than zero. Once the lines hold only zeros and the repeats are zeros, the filters start
+    // again from exact zero, the same whether or not anyone skips the blocks that follow.
+    if (silentWrites == delayLeft.getLength())
+    {
+        toneFilter.clearState();
+        lowCutFilter.clearState();
+    }
 }
+
 } // namespace kelm::plugins::kelmdelay

@@ -52,10 +52,6 @@ public:
         those of the last block. */
     bool isIdle (const Settings& settings) const noexcept;
 
-    /** Instead of process for a block of zeros while idle: leaves the engine exactly as process
-        would, at no cost. */
-    void skipIdleBlock (int samples) noexcept;
-
     /** The delay time settings ask for, after limiting: what a block actually runs at. */
     static double limitDelayMs (double delayMs) noexcept;
 
@@ -72,9 +68,7 @@ private:
     void saturateRepeats (Run& run) const noexcept;
     void feedLines (Run& run, DelayLinePair& lines, bool pingPong) const noexcept;
     static void mixOutput (const Run& run) noexcept;
-    void countSilentWrites (const Run& run, bool pingPong) noexcept;
-    bool filtersAtRest() const noexcept;
-    FloatPair repeatOfSilence (SvfFilter& tone, SvfFilter& lowCut) const noexcept;
+    void settleSilence (const Run& run, bool pingPong) noexcept;
 
     DelayLine delayLeft;
     DelayLine delayRight;
@@ -90,7 +84,7 @@ private:
     float wetLeft = 0.0f;
     float wetRight = 0.0f;
     // What isIdle compares against: the settings of the last block, and how many frames in a
-    // row, up to a line length, both lines were written zeros.
+    // row, up to a line length, both lines were written zeros and the repeats were zeros.
     Settings lastSettings;
     int silentWrites = 0;
 };

@@ -64,11 +64,10 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     if (isInputMarkedSilent())
         buffer.clear();
 
-    // Silence in an idle engine gives zeros and changes nothing that could ever be heard: the
-    // block needs no work, and the meters would only fold in zeros.
+    // Silence through an idle engine gives zeros and changes nothing: the block needs no work,
+    // and the meters would only fold in zeros.
     if (engine.isIdle (settings) && bypassMixer.isSettled (bypassed) && (isInputMarkedSilent() || holdsOnlyZeros (buffer)))
     {
-        engine.skipIdleBlock (buffer.getNumSamples());
         markOutputSilent();
         return;
     }

@@ -35,12 +35,14 @@ public:
     }
     double getSampleRate() const noexcept { return sampleRate; }
 
-    /** Both channels' state is exactly that of the other filter. */
-    bool holdsSameStateAs (const SvfFilter& other) const noexcept
+    /** Both channels' state is exactly zero: zeros in give zeros out and leave it so. */
+    bool isAtRest() const noexcept
     {
-        return state.ic1.left() == other.state.ic1.left() && state.ic1.right() == other.state.ic1.right()
-               && state.ic2.left() == other.state.ic2.left() && state.ic2.right() == other.state.ic2.right();
+        return state.ic1.left() == 0.0f && state.ic1.right() == 0.0f && state.ic2.left() == 0.0f && state.ic2.right() == 0.0f;
     }
+
+    /** Clears both channels' state, keeping the coefficients. */
+    void clearState() noexcept { state = State {}; }
 
     float processSample (int channel, float x) noexcept
     {

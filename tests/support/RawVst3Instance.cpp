@@ -67,6 +67,9 @@ void RawVst3Instance::startProcessing (double sampleRate, int maxBlockSize)
 {
     Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
     processor->setBusArrangements (&stereo, 1, &stereo, 1);
+    // Without this the wrapper hands the processor silence and the host's output stays as it was.
+    component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
 
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxBlockSize, sampleRate };
     if (processor->setupProcessing (setup) != kResultOk || component->setActive (true) != kResultOk)
