@@ -55,6 +55,8 @@ struct Instance
 /** One block through each of 64 instances per iteration, the first `idle` of them fed silence. */
 void processInstances (benchmark::State& state, int idle)
 {
+    // As the audio threads of most hosts run.
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport();
     std::vector<std::unique_ptr<Instance>> all;
     for (int i = 0; i < instances; ++i)
         all.push_back (std::make_unique<Instance> (i < idle));

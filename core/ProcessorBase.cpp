@@ -1,5 +1,6 @@
 #include "ProcessorBase.h"
 
+#include "DenormalGuard.h"
 #include "DiagnosticLog.h"
 #include "FreezeWatchdog.h"
 #include "ParameterFactory.h"
@@ -58,7 +59,7 @@ void ProcessorBase::releaseResources()
 
 void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const DenormalGuard flushDenormals;
     FreezeWatchdog::instance().beatAudio();
 
     const auto numChannels = buffer.getNumChannels();

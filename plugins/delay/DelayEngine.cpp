@@ -1,6 +1,7 @@
 #include "DelayEngine.h"
 
 #include "Saturation.h"
+#include "ZeroSamples.h"
 
 #include <array>
 
@@ -250,11 +251,9 @@ void DelayEngine::settleSilence (const Run& run, bool pingPong) noexcept
 {
     // What feedLines pushed (ping-pong feeds the right line the left line's repeats), and the repeats.
     const auto* right = pingPong ? run.wetLeft.data() : run.lineRight.data();
-    auto anyNonZero = false;
-    for (int i = 0; i < run.frames; ++i)
-        anyNonZero |= (run.lineLeft[(std::size_t) i] != 0.0f) | (right[i] != 0.0f) | (run.wetLeft[(std::size_t) i + 1] != 0.0f)
-                      | (run.wetRight[(std::size_t) i + 1] != 0.0f);
-    silentWrites = anyNonZero ? 0 : std::min (silentWrites + run.frames, delayLeft.getLength());
+    const auto silent = areAllZero (run.lineLeft.data(), run.frames) && areAllZero (right, run.frames)
+                        && areAllZero (run.wetLeft.data() + 1, run.frames) && areAllZero (run.wetRight.data() + 1, run.frames);
+    silentWrites = silent ? std::min (silentWrites + run.frames, delayLeft.getLength()) : 0;
 
     // A dying tail leaves the filters on a floor of the smallest normal floats, where flushing
     // denormals to zero can hold them for ever without a repeat leaving the saturation as more

@@ -5,6 +5,7 @@
 #include "NoteLength.h"
 #include "ParameterLayout.h"
 #include "ProductInfo.h"
+#include "ZeroSamples.h"
 
 namespace kelm::plugins::kelmdelay
 {
@@ -14,14 +15,10 @@ namespace
 
     bool holdsOnlyZeros (const juce::AudioBuffer<float>& buffer) noexcept
     {
-        auto anyNonZero = false;
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        {
-            const auto* samples = buffer.getReadPointer (channel);
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                anyNonZero |= samples[i] != 0.0f;
-        }
-        return ! anyNonZero;
+            if (! areAllZero (buffer.getReadPointer (channel), buffer.getNumSamples()))
+                return false;
+        return true;
     }
 } // namespace
 
