@@ -265,5 +265,4 @@ void DelayEngine::settleSilence (const Run& run, bool pingPong) noexcept
         lowCutFilter.clearState();
     }
 }
-
 } // namespace kelm::plugins::kelmdelay
