@@ -10,7 +10,7 @@
 #
 # kelm_use_patched_vst3_wrapper(<plug-in target>): the VST3 wrapper's translation unit compiles
 # from the copy of juce_audio_plugin_client and the one header of juce_audio_processors it takes
-# from there. Four mends:
+# from there. Five mends:
 #   - juce_VST3Common.h copies each bus's channel mapping, vector included, on every process
 #     call; taking it by reference keeps the audio thread free of allocations (later JUCE
 #     versions do the same).
@@ -25,6 +25,11 @@
 #   - process() took the processor's callback lock around every block. The lock guards only
 #     suspendProcessing(), which this plug-in never calls, and a host calls process() beside
 #     none of the component's other processing calls; the audio thread takes no lock.
+#   - Silence flags, which JUCE ignored in both directions, cross between host and processor
+#     (core/SilenceFlags.h, found once per instance): a main input marked silent on every channel
+#     reaches the processor, which treats it as zeros (hosts need only fill such buffers with
+#     values near zero), and every output channel is marked silent when the processor played
+#     nothing, or unmarked, so a host can skip what follows an idle instance.
 #
 # kelm_use_patched_lv2_client(<plug-in target>): the LV2 client compiles from the copy. Its
 # Turtle, written by juce_lv2_helper at build time, is mended so that lv2_validate passes and
@@ -201,6 +206,44 @@ function(_kelm_patch_vst3_wrapper)
     _kelm_patch_juce_file("${wrapper}"
         "            const ScopedLock sl (pluginInstance->getCallbackLock());\n\n"
         "")
+
+    _kelm_patch_juce_file("${wrapper}"
+        "#include <juce_audio_processors/format_types/juce_VST3Common.h>\n"
+        "#include <juce_audio_processors/format_types/juce_VST3Common.h>\n#include \"core/SilenceFlags.h\"\n")
+    _kelm_patch_juce_file("${wrapper}" "    AudioProcessor* pluginInstance = nullptr;\n" [==[    AudioProcessor* pluginInstance = nullptr;
+    kelm::core::SilenceFlags* const processorSilence = dynamic_cast<kelm::core::SilenceFlags*> (pluginInstance);
+
+    // For one process call: hands the processor the host's mark of a silent main input, and on
+    // leaving marks every output channel silent if the processor's output was, else none.
+    struct SilenceFlagExchange
+    {
+        SilenceFlagExchange (kelm::core::SilenceFlags* processorIn, Vst::ProcessData& dataIn) noexcept
+            : processor (processorIn), data (dataIn)
+        {
+            if (processor != nullptr)
+                processor->setInputMarkedSilent (data.numInputs > 0 && data.inputs[0].numChannels > 0
+                                                 && (data.inputs[0].silenceFlags & everyChannel (data.inputs[0])) == everyChannel (data.inputs[0]));
+        }
+
+        ~SilenceFlagExchange()
+        {
+            const auto silent = processor != nullptr && processor->isOutputSilent();
+            for (int32 bus = 0; bus < data.numOutputs; ++bus)
+                data.outputs[bus].silenceFlags = silent ? everyChannel (data.outputs[bus]) : 0;
+        }
+
+        static Steinberg::uint64 everyChannel (const Vst::AudioBusBuffers& bus) noexcept
+        {
+            return bus.numChannels >= 64 ? ~Steinberg::uint64 {} : (Steinberg::uint64 { 1 } << bus.numChannels) - 1;
+        }
+
+        kelm::core::SilenceFlags* processor;
+        Vst::ProcessData& data;
+    };
+]==])
+    _kelm_patch_juce_file("${wrapper}"
+        "        ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };\n"
+        "        ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };\n        const SilenceFlagExchange silenceFlagExchange { processorSilence, data };\n")
 endfunction()
 
 function(_kelm_patch_lv2_client)

@@ -1,9 +1,9 @@
 #include "ProcessorBase.h"
 
+#include "DenormalGuard.h"
 #include "DiagnosticLog.h"
 #include "FreezeWatchdog.h"
 #include "ParameterFactory.h"
-#include "ScopedDenormalFlush.h"
 
 namespace kelm::core
 {
@@ -59,28 +59,39 @@ void ProcessorBase::releaseResources()
 
 void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const ScopedDenormalFlush noDenormals;
+    const DenormalGuard flushDenormals;
     FreezeWatchdog::instance().beatAudio();
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
-    if (! prepared || numChannels == 0 || numSamples == 0)
-        return;
-
-    if (numSamples <= maxBlockSize)
+    outputSilent = false;
+    if (prepared && numChannels > 0 && numSamples > 0)
     {
-        processDsp (buffer);
-        return;
+        if (numSamples <= maxBlockSize)
+            outputSilent = processSubBlock (buffer);
+        else
+        {
+            // Sub-blocks refer to the host's memory, so splitting allocates nothing.
+            auto* const* channels = buffer.getArrayOfWritePointers();
+            outputSilent = true;
+            for (int offset = 0; offset < numSamples; offset += maxBlockSize)
+            {
+                juce::AudioBuffer<float> subBlock (channels, numChannels, offset,
+                                                   juce::jmin (maxBlockSize, numSamples - offset));
+                outputSilent = processSubBlock (subBlock) && outputSilent;
+            }
+        }
     }
+    // A host's mark holds for the block it came with.
+    inputMarkedSilent = false;
+}
 
-    // Sub-blocks refer to the host's memory, so splitting allocates nothing.
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    for (int offset = 0; offset < numSamples; offset += maxBlockSize)
-    {
-        juce::AudioBuffer<float> subBlock (channels, numChannels, offset,
-                                           juce::jmin (maxBlockSize, numSamples - offset));
-        processDsp (subBlock);
-    }
+// Returns whether processDsp marked the block's output silent.
+bool ProcessorBase::processSubBlock (juce::AudioBuffer<float>& block)
+{
+    dspOutputSilent = false;
+    processDsp (block);
+    return dspOutputSilent;
 }
 
 double ProcessorBase::getTailLengthSeconds() const { return 0.0; }

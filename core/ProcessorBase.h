@@ -3,6 +3,7 @@
 #include "FactoryPreset.h"
 #include "PresetManager.h"
 #include "ProcessorInfo.h"
+#include "SilenceFlags.h"
 #include "StateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,7 +16,7 @@ namespace kelm::core
     its "bypass" parameter, state, programs and the host callback. A plug-in implements the
     three hooks; the frame guarantees processDsp never sees more samples than prepareDsp was
     told. Every instance is logged and keeps the freeze watchdog running (FreezeWatchdog). */
-class ProcessorBase : public juce::AudioProcessor
+class ProcessorBase : public juce::AudioProcessor, public SilenceFlags
 {
 public:
     ProcessorBase (ProcessorInfo info, juce::AudioProcessorValueTreeState::ParameterLayout layout,
@@ -40,6 +41,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void setInputMarkedSilent (bool marked) noexcept override { inputMarkedSilent = marked; }
+    bool isOutputSilent() const noexcept override { return outputSilent; }
 
     const ProcessorInfo& getInfo() const { return info; }
     StateManager& getStateManager() { return stateManager; }
@@ -54,13 +57,25 @@ protected:
 
     virtual void releaseDsp() {}
 
+    /** Within processDsp: the host marked every input channel of this block silent, so the block
+        counts as zeros whatever values it holds. */
+    bool isInputMarkedSilent() const noexcept { return inputMarkedSilent; }
+
+    /** Within processDsp: the block's output is exact zeros because nothing was left to play. */
+    void markOutputSilent() noexcept { dspOutputSilent = true; }
+
 private:
+    bool processSubBlock (juce::AudioBuffer<float>& block);
+
     ProcessorInfo info;
     StateManager stateManager;
     PresetManager presetManager;
     juce::AudioParameterBool* bypassParameter = nullptr;
     bool prepared = false;
     int maxBlockSize = 512;
+    bool inputMarkedSilent = false;
+    bool dspOutputSilent = false;
+    bool outputSilent = false;
 
 public:
     /** Filled by the first editor with a handle on the GUI's shared typeface cache, so that the

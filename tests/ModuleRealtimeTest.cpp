@@ -78,4 +78,36 @@ TEST (ModuleRealtime, ProcessCallsNeverAllocateOrLockWhileParametersAndBypassCha
         ASSERT_TRUE (std::isfinite (view.getSample (1, size - 1))) << "block " << block;
     }
 }
+
+TEST (ModuleRealtime, IdleProcessCallsNeverAllocateOrLock)
+{
+    RawVst3Instance plugin (bundle);
+    plugin.startProcessing (48000.0, 512);
+    HostParameterChanges changes;
+    // Without feedback the echo is gone a line length after the impulse; every call after that
+    // is idle, its input marked silent by the host or not.
+    changes.add (vst3IdOf ("feedback"), 0, 0.0);
+    juce::AudioBuffer<float> block (2, 512);
+    int idleCalls = 0;
+    for (int call = 0; call < 1000; ++call)
+    {
+        block.clear();
+        if (call == 0)
+            block.setSample (0, 0, 1.0f);
+        const auto marked = call > 0 && call % 2 == 0;
+
+        ScopedAllocationCount allocations;
+        ScopedLockCount locks;
+        ASSERT_EQ (plugin.process (block, changes, marked ? 0b11 : 0), kResultOk);
+        ASSERT_EQ (allocations.count(), 0) << "call " << call;
+        // The first call carries a parameter change, whose listener locks are JUCE's.
+        if (call > 0)
+        {
+            ASSERT_EQ (locks.count(), 0) << "call " << call;
+        }
+        changes.clear();
+        idleCalls += plugin.getOutputSilenceFlags() != 0 ? 1 : 0;
+    }
+    EXPECT_GT (idleCalls, 500);
+}
 } // namespace

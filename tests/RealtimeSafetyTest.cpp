@@ -110,6 +110,37 @@ TEST (RealtimeSafety, TheAudioThreadNeverAllocatesOrLocks)
     }
 }
 
+TEST (RealtimeSafety, TheIdlePathNeverAllocatesOrLocks)
+{
+    // Without feedback the echoes are gone a line length after the sound; from then on silence,
+    // plain or marked by the host and left near zero, takes the idle path, in every block size,
+    // split host blocks included, until sound wakes the processor again.
+    constexpr int maxBlockSize = 512;
+    EngineHarness engine ({ { model::time.id, 1.0f }, { model::feedback.id, 0.0f } }, 48000.0, maxBlockSize);
+    auto input = kelm::test::noise (2, 3 * maxBlockSize + 17, 0.5f);
+
+    int idleBlocks = 0;
+    for (int block = 0; block < 3000; ++block)
+    {
+        const auto size = block % 50 == 49 ? 3 * maxBlockSize + 17 : 1 + (block * 37) % maxBlockSize;
+        const auto sound = block == 0 || block == 1500;
+        const auto marked = ! sound && block % 2 == 0;
+        auto view = kelm::test::noise (2, size, 0.5f, block);
+        if (! sound)
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (view.getWritePointer (channel), marked ? 1.0e-7f : 0.0f, size);
+
+        ScopedAllocationCount allocations;
+        ScopedLockCount locks;
+        engine.processor.setInputMarkedSilent (marked);
+        engine.process (view);
+        ASSERT_EQ (allocations.count(), 0) << "block " << block << " of " << size << " samples";
+        ASSERT_EQ (locks.count(), 0) << "block " << block << " of " << size << " samples";
+        idleBlocks += engine.processor.isOutputSilent() ? 1 : 0;
+    }
+    EXPECT_GT (idleBlocks, 1500);
+}
+
 TEST (RealtimeSafety, SilentTailDecaysToExactZeroWithoutDenormals)
 {
     for (const auto& [pingPong, toneHz] : { std::pair { 0.0f, 20000.0f }, std::pair { 1.0f, 20000.0f },

@@ -1,3 +1,5 @@
+#include "EngineHarness.h"
+#include "HostParameterChanges.h"
 #include "ProductInfo.h"
 #include "RawVst3Instance.h"
 #include "hosting/HostedPlugin.h"
@@ -238,5 +240,66 @@ TEST (Vst3Module, OnlyChoiceParametersAreLists)
         }
     }
     EXPECT_EQ (lists, 1);
+}
+
+TEST (Vst3Module, SilenceFlagsCrossTheWrapperBothWays)
+{
+    // One instance gets silence as a host may mark it: every input channel flagged, the samples
+    // left near zero. The other gets plain zeros, unmarked, and has to look. Both must play the
+    // same samples and mark the same blocks silent, only blocks of exact zeros.
+    constexpr int blockSize = 64;
+    constexpr uint64 bothChannels = 0b11;
+    kelm::test::RawVst3Instance marked (bundle), unmarked (bundle);
+    for (auto* plugin : { &marked, &unmarked })
+        plugin->startProcessing (48000.0, blockSize);
+
+    kelm::test::HostParameterChanges noChanges;
+    const auto noise = kelm::test::noise (2, blockSize, 0.5f);
+    juce::AudioBuffer<float> markedBlock (2, blockSize), unmarkedBlock (2, blockSize);
+    int block = 0;
+    // Processes one block of noise or of silence in both; returns the flags both set.
+    const auto step = [&] (bool silent) {
+        unmarkedBlock.makeCopyOf (noise);
+        if (silent)
+            unmarkedBlock.clear();
+        markedBlock.makeCopyOf (unmarkedBlock);
+        if (silent)
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (markedBlock.getWritePointer (channel), 1.0e-7f, blockSize);
+
+        EXPECT_EQ (marked.process (markedBlock, noChanges, silent ? bothChannels : 0), kResultOk);
+        EXPECT_EQ (unmarked.process (unmarkedBlock, noChanges), kResultOk);
+        const auto flags = marked.getOutputSilenceFlags();
+        EXPECT_EQ (flags, unmarked.getOutputSilenceFlags()) << "block " << block;
+        EXPECT_TRUE (flags == 0 || flags == bothChannels) << "block " << block;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto y = markedBlock.getSample (channel, i);
+                EXPECT_EQ (y, unmarkedBlock.getSample (channel, i)) << "block " << block << " sample " << i;
+                if (flags != 0)
+                {
+                    EXPECT_EQ (y, 0.0f) << "block " << block << " sample " << i;
+                }
+            }
+        ++block;
+        return flags;
+    };
+
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ (step (false), 0u);
+    // While the echoes ring the output is not silent; once they have died to exact zeros and a
+    // line length has passed, it is, and stays so.
+    ASSERT_EQ (step (true), 0u);
+    int blocksToIdle = 1;
+    while (step (true) == 0 && blocksToIdle < 48000 * 120 / blockSize)
+        ++blocksToIdle;
+    ASSERT_EQ (step (true), bothChannels) << "never idle";
+    EXPECT_GT (blocksToIdle, (int) (2.6 * 48000) / blockSize);
+
+    // Sound wakes both, and the flags the host carries over from the call before are cleared.
+    EXPECT_EQ (step (false), 0u);
+    EXPECT_GT (markedBlock.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (step (true), 0u);
 }
 } // namespace

@@ -59,8 +59,10 @@ char pathSeparator() { return '/'; }
 
 std::uint64_t tickCountMs()
 {
+    // The audio thread beats with it every block: the coarse clock reads without asking the
+    // hardware, and a watchdog that measures seconds needs no finer ticks.
     timespec now {};
-    clock_gettime (CLOCK_MONOTONIC, &now);
+    clock_gettime (CLOCK_MONOTONIC_COARSE, &now);
     return (std::uint64_t) now.tv_sec * 1000 + (std::uint64_t) now.tv_nsec / 1000000;
 }
 

@@ -22,7 +22,7 @@ void BypassMixer::captureDry (const juce::AudioBuffer<float>& buffer) noexcept
 
 void BypassMixer::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
-    gain.setTargetValue (bypassed ? 0.0f : 1.0f);
+    gain.setTargetValue (targetFor (bypassed));
     if (! gain.isSmoothing() && gain.getTargetValue() >= 1.0f)
         return;
 

@@ -18,7 +18,12 @@ public:
     /** Blends the processed block toward the dry copy while bypassed, and back when not. */
     void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
 
+    /** No crossfade runs nor would start: a block leaves the mixer as it is. */
+    bool isSettled (bool bypassed) const noexcept { return ! gain.isSmoothing() && gain.getTargetValue() == targetFor (bypassed); }
+
 private:
+    static float targetFor (bool bypassed) noexcept { return bypassed ? 0.0f : 1.0f; }
+
     juce::SmoothedValue<float> gain { 1.0f };
     juce::AudioBuffer<float> dry;
 };

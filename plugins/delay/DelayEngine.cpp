@@ -1,7 +1,8 @@
 #include "DelayEngine.h"
 
 #include "Saturation.h"
-#include "core/ScopedDenormalFlush.h"
+#include "ZeroSamples.h"
+#include "core/DenormalGuard.h"
 
 #include <array>
 
@@ -39,6 +40,8 @@ void DelayEngine::reset (const Settings& settings) noexcept
     mixAmount.setCurrentAndTargetValue (settings.mix);
 
     wetLeft = wetRight = 0.0f;
+    lastSettings = settings;
+    silentWrites = delayLeft.getLength();
     setDelayTargets (settings.delayMs);
 
     // Run the crossfade to the first target in silence, so the first block starts settled.
@@ -55,12 +58,20 @@ void DelayEngine::process (juce::AudioBuffer<float>& buffer, const Settings& set
 {
     // A dying tail would otherwise circulate in the loop as subnormal numbers for ever, each
     // many times slower to compute; the engine flushes them whoever calls it.
-    const kelm::core::ScopedDenormalFlush noDenormals;
+    const kelm::core::DenormalGuard flushDenormals;
     setDelayTargets (settings.delayMs);
     repeatFilter.setTone (settings.toneHz);
     feedbackGain.setTargetValue (settings.feedback);
     mixAmount.setTargetValue (settings.mix);
+    lastSettings = settings;
     processInRuns (buffer, settings.pingPong);
+}
+
+bool DelayEngine::isIdle (const Settings& settings) const noexcept
+{
+    return silentWrites >= delayLeft.getLength() && wetLeft == 0.0f && wetRight == 0.0f && repeatFilter.isAtRest()
+           && ! feedbackGain.isSmoothing() && ! mixAmount.isSmoothing() && delayMotion.isResting()
+           && settings == lastSettings;
 }
 
 void DelayEngine::setDelayTargets (double delayMs) noexcept
@@ -130,6 +141,7 @@ void DelayEngine::processInRuns (juce::AudioBuffer<float>& buffer, bool pingPong
         saturateRepeats (run);
         run.feedback = feedbackValues.next (feedbackGain, run.frames);
         feedLines (run, lines, pingPong);
+        settleSilence (run, pingPong);
         run.mix = mixValues.next (mixAmount, run.frames);
         mixOutput (run);
 
@@ -199,5 +211,21 @@ void DelayEngine::mixOutput (const Run& run) noexcept
         if (run.outRight != nullptr)
             storeSamples (run.outRight + i, dryShare * loadSamples<Value> (run.inRight + i) + wetShare * loadSamples<Value> (run.wetRight.data() + 1 + i));
     });
+}
+
+void DelayEngine::settleSilence (const Run& run, bool pingPong) noexcept
+{
+    // What feedLines pushed (ping-pong feeds the right line the left line's repeats), and the repeats.
+    const auto* right = pingPong ? run.wetLeft.data() : run.lineRight.data();
+    const auto silent = areAllZero (run.lineLeft.data(), run.frames) && areAllZero (right, run.frames)
+                        && areAllZero (run.wetLeft.data() + 1, run.frames) && areAllZero (run.wetRight.data() + 1, run.frames);
+    silentWrites = silent ? std::min (silentWrites + run.frames, delayLeft.getLength()) : 0;
+
+    // A dying tail leaves the filters on a floor of the smallest normal floats, where flushing
+    // denormals to zero can hold them for ever without a repeat leaving the saturation as more
+    // than zero. Once the lines hold only zeros and the repeats are zeros, the filters start
+    // again from exact zero, the same whether or not anyone skips the blocks that follow.
+    if (silentWrites == delayLeft.getLength())
+        repeatFilter.clearStates();
 }
 } // namespace kelm::plugins::kelmdelay

@@ -29,6 +29,12 @@ public:
         bool pingPong = model::pingpong.defaultValue;
         /** Wet share of the output, 0 ... 1; ramps over model::parameterRampSeconds. */
         float mix = model::share (model::mix.defaultValue);
+
+        bool operator== (const Settings& other) const noexcept
+        {
+            return delayMs == other.delayMs && feedback == other.feedback && toneHz == other.toneHz && pingPong == other.pingPong
+                   && mix == other.mix;
+        }
     };
 
     /** Sizes the lines for the longest delay at this rate (the only allocation), then resets. */
@@ -41,6 +47,12 @@ public:
     /** Processes a mono or stereo block in place; a mono block runs its one channel as both
         inputs. Allocates nothing, takes no lock, and flushes denormals while it runs. */
     void process (juce::AudioBuffer<float>& buffer, const Settings& settings) noexcept;
+
+    /** Whether a block of zeros at these settings would come out as zeros and leave the engine
+        exactly as it is, so a caller may skip it: the lines hold only zeros, the filters and the
+        carried repeats rest at zero, nothing ramps, glides or crossfades, and the settings are
+        those of the last block. */
+    bool isIdle (const Settings& settings) const noexcept;
 
     /** The delay time settings ask for, after limiting: what a block actually runs at. */
     static double limitDelayMs (double delayMs) noexcept;
@@ -70,6 +82,7 @@ private:
     void saturateRepeats (Run& run) const noexcept;
     void feedLines (Run& run, DelayLinePair& lines, bool pingPong) const noexcept;
     static void mixOutput (const Run& run) noexcept;
+    void settleSilence (const Run& run, bool pingPong) noexcept;
 
     DelayLine delayLeft;
     DelayLine delayRight;
@@ -85,5 +98,9 @@ private:
     double sampleRate = 44100.0;
     float wetLeft = 0.0f;
     float wetRight = 0.0f;
+    // What isIdle compares against: the settings of the last block, and how many frames in a
+    // row, up to a line length, both lines were written zeros and the repeats were zeros.
+    Settings lastSettings;
+    int silentWrites = 0;
 };
 } // namespace kelm::plugins::kelmdelay

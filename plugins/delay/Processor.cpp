@@ -5,12 +5,21 @@
 #include "NoteLength.h"
 #include "ParameterLayout.h"
 #include "ProductInfo.h"
+#include "ZeroSamples.h"
 
 namespace kelm::plugins::kelmdelay
 {
 namespace
 {
     kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, kelm::product::version, 2, false }; }
+
+    bool holdsOnlyZeros (const juce::AudioBuffer<float>& buffer) noexcept
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            if (! areAllZero (buffer.getReadPointer (channel), buffer.getNumSamples()))
+                return false;
+        return true;
+    }
 } // namespace
 
 Processor::Processor()
@@ -46,12 +55,25 @@ void Processor::prepareDsp (double sampleRate, int maxBlockSize)
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
+    readHostTempo();
+    const auto settings = getSettingsInForce();
+    const auto bypassed = isBypassed();
+    if (isInputMarkedSilent())
+        buffer.clear();
+
+    // Silence through an idle engine gives zeros and changes nothing: the block needs no work,
+    // and the meters would only fold in zeros.
+    if (engine.isIdle (settings) && bypassMixer.isSettled (bypassed) && (isInputMarkedSilent() || holdsOnlyZeros (buffer)))
+    {
+        markOutputSilent();
+        return;
+    }
+
     inputLevels.measure (buffer);
     bypassMixer.captureDry (buffer);
-    readHostTempo();
-    engine.process (buffer, getSettingsInForce());
+    engine.process (buffer, settings);
     outputLevels.measure (buffer);
-    bypassMixer.process (buffer, isBypassed());
+    bypassMixer.process (buffer, bypassed);
 }
 
 void Processor::readHostTempo()

@@ -30,6 +30,12 @@ public:
     /** Filters n frames of both channels in place. */
     void process (float* left, float* right, int n) noexcept;
 
+    /** Both channels' states are exactly zero: zeros in give zeros out and leave them so. */
+    bool isAtRest() const noexcept { return leftState == State {} && rightState == State {}; }
+
+    /** Clears both channels' states, keeping the tone. */
+    void clearStates() noexcept { leftState = rightState = State {}; }
+
 private:
     /** Low-pass integrators 1 and 2, then high-pass integrators 1 and 2. */
     using State = std::array<float, 4>;

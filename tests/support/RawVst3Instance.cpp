@@ -67,6 +67,9 @@ void RawVst3Instance::startProcessing (double sampleRate, int maxBlockSize)
 {
     Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
     processor->setBusArrangements (&stereo, 1, &stereo, 1);
+    // Without this the wrapper hands the processor silence and the host's output stays as it was.
+    component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
 
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxBlockSize, sampleRate };
     if (processor->setupProcessing (setup) != kResultOk || component->setActive (true) != kResultOk)
@@ -89,10 +92,12 @@ void RawVst3Instance::stopProcessing()
     processing = false;
 }
 
-tresult RawVst3Instance::process (juce::AudioBuffer<float>& buffer, Vst::IParameterChanges& changes)
+tresult RawVst3Instance::process (juce::AudioBuffer<float>& buffer, Vst::IParameterChanges& changes, uint64 inputSilenceFlags)
 {
     Vst::AudioBusBuffers input {}, output {};
     input.numChannels = output.numChannels = buffer.getNumChannels();
+    input.silenceFlags = inputSilenceFlags;
+    output.silenceFlags = outputSilenceFlags;
     // The SDK's buffers are not const; the host keeps ownership of the channel pointers.
     input.channelBuffers32 = output.channelBuffers32 = const_cast<float**> (buffer.getArrayOfWritePointers());
 
@@ -107,6 +112,7 @@ tresult RawVst3Instance::process (juce::AudioBuffer<float>& buffer, Vst::IParame
     data.processContext = &context;
 
     const auto result = processor->process (data);
+    outputSilenceFlags = output.silenceFlags;
     context.projectTimeSamples += buffer.getNumSamples();
     return result;
 }

@@ -28,8 +28,14 @@ public:
     /** Stops processing and deactivates, as a host does before it unloads or re-prepares. */
     void stopProcessing();
 
-    /** One process call on the buffer in place, with the given changes, at a steady 120 BPM. */
-    Steinberg::tresult process (juce::AudioBuffer<float>& buffer, Steinberg::Vst::IParameterChanges& changes);
+    /** One process call on the buffer in place, with the given changes, at a steady 120 BPM.
+        inputSilenceFlags marks input channels silent as a host marks them; the output's flags
+        come back from the call before, as from a host that reuses its bus buffers. */
+    Steinberg::tresult process (juce::AudioBuffer<float>& buffer, Steinberg::Vst::IParameterChanges& changes,
+                                Steinberg::uint64 inputSilenceFlags = 0);
+
+    /** The output's silence flags as the last process call left them. */
+    Steinberg::uint64 getOutputSilenceFlags() const { return outputSilenceFlags; }
 
     Steinberg::Vst::IComponent& getComponent() const { return *component; }
     Steinberg::Vst::IEditController& getController() const { return *controller; }
@@ -41,6 +47,7 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
     Steinberg::Vst::ProcessContext context {};
     bool processing = false;
+    Steinberg::uint64 outputSilenceFlags = 0;
 
     JUCE_DECLARE_NON_COPYABLE (RawVst3Instance)
 };
