@@ -17,7 +17,7 @@ juce::AudioBuffer<float> constant (int channels, int samples, float value)
 /** Sends a block whose input is dry through the mixer, as if processing had turned it into wet. */
 juce::AudioBuffer<float> mixBlock (BypassMixer& mixer, int samples, bool bypassed, float dry = 0.25f, float wet = 1.0f)
 {
-    mixer.captureDry (constant (2, samples, dry));
+    mixer.captureDry (constant (2, samples, dry), bypassed);
     auto block = constant (2, samples, wet);
     mixer.process (block, bypassed);
     return block;

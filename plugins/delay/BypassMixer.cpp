@@ -12,8 +12,10 @@ void BypassMixer::prepare (double sampleRate, int maxBlockSize)
         dry.setSize (2, maxBlockSize);
 }
 
-void BypassMixer::captureDry (const juce::AudioBuffer<float>& buffer) noexcept
+void BypassMixer::captureDry (const juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
+    if (! bypassed && isSettled (false))
+        return;
     const auto channels = juce::jmin (buffer.getNumChannels(), 2);
     const auto samples = juce::jmin (buffer.getNumSamples(), dry.getNumSamples());
     for (int channel = 0; channel < channels; ++channel)

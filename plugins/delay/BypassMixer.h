@@ -12,8 +12,9 @@ public:
     /** Allocates the dry copy (only when its size changes) and starts fully active. */
     void prepare (double sampleRate, int maxBlockSize);
 
-    /** Copies the block's input before it is processed. */
-    void captureDry (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Copies the block's input before it is processed, unless the block will play fully
+        processed and need no copy. */
+    void captureDry (const juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
 
     /** Blends the processed block toward the dry copy while bypassed, and back when not. */
     void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;

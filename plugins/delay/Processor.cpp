@@ -70,7 +70,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     }
 
     inputLevels.measure (buffer);
-    bypassMixer.captureDry (buffer);
+    bypassMixer.captureDry (buffer, bypassed);
     engine.process (buffer, settings);
     outputLevels.measure (buffer);
     bypassMixer.process (buffer, bypassed);
