@@ -13,6 +13,7 @@ namespace
 {
 using kelm::plugins::kelmdelay::Float4;
 using kelm::plugins::kelmdelay::FloatPair;
+using kelm::plugins::kelmdelay::zeroBelow;
 
 // The same bits, or both NaN: which NaN an operation returns is of no concern.
 bool sameFloat (float a, float b)
@@ -90,6 +91,7 @@ TEST (Float4, EachLaneMatchesFloatArithmeticBitForBit)
                 { "min", min (x, y), [] (float p, float q) { return std::min (p, q); } },
                 { "max", max (x, y), [] (float p, float q) { return std::max (p, q); } },
                 { "finiteOrZero", finiteOrZero (x), [] (float p, float) { return std::isfinite (p) ? p : 0.0f; } },
+                { "zeroBelow", zeroBelow (x, 1.0f), [] (float p, float) { return zeroBelow (p, 1.0f); } },
             };
             for (const auto& c : cases)
             {
@@ -100,6 +102,20 @@ TEST (Float4, EachLaneMatchesFloatArithmeticBitForBit)
                         << c.name << " lane " << lane << ": " << xs[lane] << ", " << ys[lane];
             }
         }
+}
+
+TEST (Float4, SpreadLaneFillsEveryLaneWithTheChosenOne)
+{
+    alignas (16) const std::array<float, 4> samples { 1.0f, -2.0f, 3.5f, -0.0f };
+    const auto x = Float4::loadAligned (samples.data());
+    const std::array<Float4, 4> spread { x.spreadLane<0>(), x.spreadLane<1>(), x.spreadLane<2>(), x.spreadLane<3>() };
+    for (std::size_t from = 0; from < 4; ++from)
+    {
+        std::array<float, 4> got {};
+        spread[from].store (got.data());
+        for (const auto lane : got)
+            EXPECT_TRUE (sameFloat (lane, samples[from])) << "lane " << from;
+    }
 }
 
 TEST (Float4, SampleGroupsCoverEveryIndexOnceFourAtATimeFirst)

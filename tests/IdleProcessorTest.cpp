@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -187,6 +188,43 @@ TEST (IdleProcessor, StaysAwakeWhileAnythingWouldChange)
             harness.process (block);
         }
         EXPECT_TRUE (harness.processor.isOutputSilent()) << c.name << " never idle again";
+    }
+}
+// The lines take nothing below a quarter of a 24-bit step (−156 dBFS), so a tail goes idle once
+// its repeats have fallen that far and a line length has passed, not after the 760 dB float holds.
+TEST (IdleProcessor, GoesIdleOnceTheEchoesFallBelowTheLineFloor)
+{
+    struct Case
+    {
+        const char* name;
+        EngineHarness::ParameterValues parameters;
+    };
+    const Case cases[] = {
+        { "defaults", {} },
+        { "80 % at 500 ms", { { model::feedback.id, 80.0f }, { model::time.id, 500.0f } } },
+        { "95 % at 20 ms, 500 Hz tone", { { model::feedback.id, 95.0f }, { model::time.id, 20.0f }, { model::tone.id, 500.0f } } },
+        { "ping-pong, 60 % at 250 ms", { { model::pingpong.id, 1.0f }, { model::feedback.id, 60.0f }, { model::time.id, 250.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        EngineHarness harness (c.parameters, rate, blockSize);
+        const auto settings = harness.processor.getSettingsInForce();
+        // Full-scale repeats falling by the feedback gain each pass, down to 2^-26, then a line.
+        const auto passes = 26.0 * std::log (2.0) / -std::log ((double) settings.feedback);
+        const auto passSeconds = settings.delayMs / 1000.0 * DelayEngine::repeatsPerFeedbackPass (settings.pingPong);
+        const auto boundSeconds = passes * passSeconds + model::lineSeconds + 0.5;
+
+        auto noise = kelm::test::noise (2, blockSize, 1.0f);
+        for (int block = 0; block < seconds (1.0) / blockSize; ++block)
+            harness.process (noise);
+        juce::AudioBuffer<float> silence (2, blockSize);
+        int blocks = 0;
+        for (; blocks < seconds (boundSeconds) / blockSize && ! harness.processor.isOutputSilent(); ++blocks)
+        {
+            silence.clear();
+            harness.process (silence);
+        }
+        EXPECT_TRUE (harness.processor.isOutputSilent()) << c.name << ": not idle " << boundSeconds << " s after the input stopped";
     }
 }
 } // namespace

@@ -8,6 +8,15 @@
 
 namespace kelm::plugins::kelmdelay
 {
+namespace
+{
+    /** Line inputs smaller than this, 2^-26 or −156 dBFS (a quarter of a 24-bit step), go into
+        the lines as zeros. A dying tail would otherwise circulate until float could no longer
+        hold it, some 760 dB down: minutes at high feedback, all that time keeping an instance
+        from going idle after its echoes had become inaudible. */
+    constexpr float lineFloor = 1.0f / (float) (1 << 26);
+} // namespace
+
 double DelayEngine::limitDelayMs (double delayMs) noexcept
 {
     return delayMs < model::shortestDelayMs ? model::shortestDelayMs : std::min (delayMs, model::longestDelayMs);
@@ -185,7 +194,7 @@ void DelayEngine::feedLines (Run& run, DelayLinePair& lines, bool pingPong) cons
             using Value = decltype (lanes);
             const auto inputSum = finiteOrZero (loadSamples<Value> (run.inLeft + i)) + finiteOrZero (loadSamples<Value> (run.inRight + i));
             const auto feedback = loadSamples<Value> (run.feedback + i) * loadSamples<Value> (previousWetRight + i);
-            storeSamples (run.lineLeft.data() + i, Value (0.5f) * inputSum + feedback);
+            storeSamples (run.lineLeft.data() + i, zeroBelow (Value (0.5f) * inputSum + feedback, lineFloor));
         });
         lines.push (run.frames, run.lineLeft.data(), previousWetLeft);
         return;
@@ -194,8 +203,10 @@ void DelayEngine::feedLines (Run& run, DelayLinePair& lines, bool pingPong) cons
     forEachSampleGroup (run.frames, [&run, previousWetLeft, previousWetRight] (int i, auto lanes) {
         using Value = decltype (lanes);
         const auto feedback = loadSamples<Value> (run.feedback + i);
-        storeSamples (run.lineLeft.data() + i, finiteOrZero (loadSamples<Value> (run.inLeft + i)) + feedback * loadSamples<Value> (previousWetLeft + i));
-        storeSamples (run.lineRight.data() + i, finiteOrZero (loadSamples<Value> (run.inRight + i)) + feedback * loadSamples<Value> (previousWetRight + i));
+        const auto left = finiteOrZero (loadSamples<Value> (run.inLeft + i)) + feedback * loadSamples<Value> (previousWetLeft + i);
+        const auto right = finiteOrZero (loadSamples<Value> (run.inRight + i)) + feedback * loadSamples<Value> (previousWetRight + i);
+        storeSamples (run.lineLeft.data() + i, zeroBelow (left, lineFloor));
+        storeSamples (run.lineRight.data() + i, zeroBelow (right, lineFloor));
     });
     lines.push (run.frames, run.lineLeft.data(), run.lineRight.data());
 }

@@ -112,6 +112,19 @@ public:
 #endif
     }
 
+    /** Lanes smaller in magnitude than floor, or NaN, become 0. */
+    friend FloatLanes zeroBelow (FloatLanes x, float floor) noexcept
+    {
+#if KELM_FLOAT_LANES_SSE2
+        const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x.lanes);
+        return FloatLanes (_mm_and_ps (_mm_cmpge_ps (magnitude, _mm_set1_ps (floor)), x.lanes));
+#else
+        for (auto& lane : x.lanes)
+            lane = std::abs (lane) >= floor ? lane : 0.0f;
+        return x;
+#endif
+    }
+
     /** A pair's right lane and left lane exchanged. */
     friend FloatLanes swapLanes (FloatLanes x) noexcept
     {
@@ -213,8 +226,9 @@ private:
 using FloatPair = FloatLanes<2>;
 using Float4 = FloatLanes<4>;
 
-/** The same call for one float: lets one template step either one sample or four. */
+/** The same calls for one float: let one template step either one sample or four. */
 inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+inline float zeroBelow (float x, float floor) noexcept { return std::abs (x) >= floor ? x : 0.0f; }
 
 /** Samples read and written one at a time (float) or four at a time (Float4). */
 template <typename Value>
