@@ -41,9 +41,15 @@ struct Instance
 
     void processBlock()
     {
+        fillBlock();
+        processor.processBlock (work, midi);
+    }
+
+    /** The host's share of a block: its input into the instance's buffer. */
+    void fillBlock()
+    {
         for (int channel = 0; channel < 2; ++channel)
             work.copyFrom (channel, 0, input, channel, 0, blockSize);
-        processor.processBlock (work, midi);
     }
 
     Processor processor;
@@ -75,9 +81,23 @@ void processInstances (benchmark::State& state, int idle)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/** The host's copies alone, to take out of the figures above: what the plug-in itself costs. */
+void fillInstances (benchmark::State& state)
+{
+    std::vector<std::unique_ptr<Instance>> all;
+    for (int i = 0; i < instances; ++i)
+        all.push_back (std::make_unique<Instance> (false));
+    for (auto _ : state)
+        for (auto& instance : all)
+            instance->fillBlock();
+    state.counters["instanceBlock"] = benchmark::Counter ((double) state.iterations() * instances,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK_CAPTURE (processInstances, active, 0);
 BENCHMARK_CAPTURE (processInstances, halfIdle, instances / 2);
 BENCHMARK_CAPTURE (processInstances, idle, instances);
+BENCHMARK (fillInstances);
 } // namespace
 
 int main (int argc, char** argv)

@@ -2,6 +2,7 @@
 
 #include "FloatLanes.h"
 #include "SvfFilter.h"
+#include "ZeroSamples.h"
 
 #include <array>
 
@@ -31,7 +32,7 @@ public:
     void process (float* left, float* right, int n) noexcept;
 
     /** Both channels' states are exactly zero: zeros in give zeros out and leave them so. */
-    bool isAtRest() const noexcept { return leftState == State {} && rightState == State {}; }
+    bool isAtRest() const noexcept { return areAllZero (leftState.data(), 4) && areAllZero (rightState.data(), 4); }
 
     /** Clears both channels' states, keeping the tone. */
     void clearStates() noexcept { leftState = rightState = State {}; }
