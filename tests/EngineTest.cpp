@@ -178,6 +178,7 @@ TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
         pair.copyFrom (0, 0, input, 0, 0, 9600);
         pair.copyFrom (1, 0, input, 0, 0, 9600);
 
+        mono.processor.showLevels (true);
         const auto monoOut = mono.render (input);
         const auto stereoOut = stereo.render (pair);
         for (int i = 0; i < 9600; ++i)
@@ -190,6 +191,35 @@ TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
 
 /** Short, dense echoes, so anything bypass does wrong shows within a few blocks. */
 const EngineHarness::ParameterValues denseEchoes { { model::feedback.id, 60.0f }, { model::mix.id, 50.0f }, { model::time.id, 5.0f } };
+
+// Nobody reads the levels while no view shows them, so the audio thread does not measure them.
+TEST (Engine, LevelsAreMeasuredOnlyWhileAViewShowsThem)
+{
+    EngineHarness engine ({});
+    auto& input = engine.processor.getInputLevels();
+    auto& output = engine.processor.getOutputLevels();
+    const auto noise = kelm::test::noise (2, 4800, 0.5f);
+    struct Step
+    {
+        const char* name;
+        int viewsOpened; // +1 opens one before the block, -1 closes one
+        bool measured;
+    };
+    const Step steps[] = {
+        { "no view", 0, false },          { "one view", 1, true },     { "two views", 1, true },
+        { "one closed of two", -1, true }, { "both closed", -1, false },
+    };
+    for (const auto& step : steps)
+    {
+        if (step.viewsOpened != 0)
+            engine.processor.showLevels (step.viewsOpened > 0);
+        for (auto* levels : { &input, &output })
+            levels->peak[0].exchange (0.0f);
+        engine.render (noise);
+        EXPECT_EQ (input.peak[0].load() > 0.0f, step.measured) << step.name;
+        EXPECT_EQ (output.peak[0].load() > 0.0f, step.measured) << step.name;
+    }
+}
 
 class Bypass : public testing::Test
 {
@@ -236,6 +266,7 @@ TEST_F (Bypass, OutputMeterStillShowsTheEchoes)
 {
     engine.set (model::mix.id, 100.0f);
     engine.set (ParameterFactory::bypassId, 1.0f);
+    engine.processor.showLevels (true);
     engine.render (kelm::test::noise (2, 4800, 0.5f));
 
     auto& inputLevels = engine.processor.getInputLevels();

@@ -23,6 +23,7 @@ Editor::Editor (Processor& delayProcessor)
     timeline = std::make_unique<TapTimelineView> (delayProcessor, theme);
     inputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getInputLevels(), theme, 2, "in");
     outputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getOutputLevels(), theme, 2, "out");
+    delayProcessor.showLevels (true);
     sectionLabel = std::make_unique<kelm::gui::SectionLabel> ("delay", theme);
     timeKnob = std::make_unique<Knob> (state, handles.time.id(), "time", theme, false, tooltips::time(), Knob::Large);
     feedbackKnob = std::make_unique<Knob> (state, handles.feedback.id(), "feedback", theme, false,
@@ -61,6 +62,7 @@ Editor::Editor (Processor& delayProcessor)
 
 Editor::~Editor()
 {
+    static_cast<Processor&> (processor).showLevels (false);
     // The bar keeps a plain pointer to its centre, which goes before the bar does.
     bottomBar.setCentre (nullptr, 0);
 }

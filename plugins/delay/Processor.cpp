@@ -69,10 +69,13 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    inputLevels.measure (buffer);
+    const auto measureLevels = levelViews.load (std::memory_order_relaxed) > 0;
+    if (measureLevels)
+        inputLevels.measure (buffer);
     bypassMixer.captureDry (buffer, bypassed);
     engine.process (buffer, settings);
-    outputLevels.measure (buffer);
+    if (measureLevels)
+        outputLevels.measure (buffer);
     bypassMixer.process (buffer, bypassed);
 }
 

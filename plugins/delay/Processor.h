@@ -31,6 +31,10 @@ public:
     kelm::core::MeterLevels& getInputLevels() noexcept { return inputLevels; }
     kelm::core::MeterLevels& getOutputLevels() noexcept { return outputLevels; }
 
+    /** Message thread: a view of the levels opens (true) or closes (false). The audio thread
+        measures them only while one is open, as nobody reads them otherwise. */
+    void showLevels (bool shown) noexcept { levelViews.fetch_add (shown ? 1 : -1, std::memory_order_relaxed); }
+
     /** What the engine runs at from the next block on: the parameters, with a synced time at
         the host's last valid tempo (120 BPM until a host reports one). Any thread: the audio
         thread runs these settings and the editor draws them. */
@@ -48,6 +52,7 @@ private:
 
     kelm::core::MeterLevels inputLevels;
     kelm::core::MeterLevels outputLevels;
+    std::atomic<int> levelViews { 0 };
     const ParameterHandles parameterHandles;
     DelayEngine engine;
     BypassMixer bypassMixer;
