@@ -25,7 +25,7 @@ void BypassMixer::captureDry (const juce::AudioBuffer<float>& buffer, bool bypas
 void BypassMixer::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     gain.setTargetValue (targetFor (bypassed));
-    if (! gain.isSmoothing() && gain.getTargetValue() >= 1.0f)
+    if (isSettled (false))
         return;
 
     const auto channels = juce::jmin (buffer.getNumChannels(), 2);
