@@ -2,6 +2,7 @@
 
 #include "ParameterFactory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -52,8 +53,9 @@ namespace
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree, juce::String name,
-                              std::vector<FactoryPreset> factoryTable)
-    : parameters (parameterTree), userPresets (std::move (name)), factoryPresets (std::move (factoryTable)),
+                              int formatVersion, std::vector<FactoryPreset> factoryTable)
+    : parameters (parameterTree), userPresets (std::move (name), formatVersion),
+      factoryPresets (std::move (factoryTable)),
       loadedValues (currentNormalisedValues())
 {
 }
@@ -73,10 +75,31 @@ juce::StringArray PresetManager::getAllPresetNames() const
     return names;
 }
 
-bool PresetManager::savePreset (const juce::String& name)
+PresetManager::SaveCheck PresetManager::checkSave (const juce::String& name) const
 {
-    if (! getPresetDirectory().createDirectory())
-        return false;
+    SaveCheck check;
+    check.storedName = UserPresets::storedNameFor (name);
+    if (isFactoryNameInAnyCase (name.trim()) || isFactoryNameInAnyCase (check.storedName))
+    {
+        check.verdict = juce::Result::fail ("\"" + check.storedName + "\" is a factory preset; choose another name.");
+        return check;
+    }
+    check.verdict = UserPresets::checkStoredName (check.storedName);
+    if (check.verdict.failed())
+        return check;
+
+    const auto ignoreCase = ! juce::File::areFileNamesCaseSensitive();
+    for (const auto& listed : getUserPresetNames())
+        if (ignoreCase ? listed.equalsIgnoreCase (check.storedName) : listed == check.storedName)
+            check.storedName = check.replaces = listed;
+    return check;
+}
+
+juce::Result PresetManager::savePreset (const juce::String& name)
+{
+    const auto check = checkSave (name);
+    if (check.verdict.failed())
+        return check.verdict;
 
     auto state = parameters.copyState();
     for (auto i = state.getNumChildren(); --i >= 0;)
@@ -84,29 +107,38 @@ bool PresetManager::savePreset (const juce::String& name)
             state.removeChild (i, nullptr);
 
     const auto xml = state.createXml();
-    if (xml == nullptr || ! xml->writeTo (userPresets.getFile (name)))
-        return false;
+    if (xml == nullptr)
+        return juce::Result::fail ("Could not save \"" + check.storedName + "\".");
+    if (const auto written = userPresets.write (check.storedName, *xml); written.failed())
+        return written;
 
-    setCurrentPreset (name);
-    return true;
+    // The name the list holds, so the header names a preset that stepping can find.
+    setCurrentPreset (check.storedName);
+    return juce::Result::ok();
 }
 
-bool PresetManager::loadPreset (const juce::String& name)
+juce::Result PresetManager::loadPreset (const juce::String& name)
 {
     if (const auto* preset = findFactoryPreset (name))
     {
         applyPresetValues (preset->values);
         setCurrentPreset (name);
-        return true;
+        return juce::Result::ok();
     }
 
-    const auto values = userPresets.read (name);
-    if (! values.has_value())
-        return false;
+    FactoryPreset::Values values;
+    if (const auto read = userPresets.read (name, values); read.failed())
+        return read;
 
-    applyPresetValues (*values);
+    applyPresetValues (values);
     setCurrentPreset (name);
-    return true;
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::checkPreset (const juce::String& name) const
+{
+    FactoryPreset::Values values;
+    return findFactoryPreset (name) != nullptr ? juce::Result::ok() : userPresets.read (name, values);
 }
 
 void PresetManager::deletePreset (const juce::String& name)
@@ -123,16 +155,28 @@ void PresetManager::deletePreset (const juce::String& name)
     sendChangeMessage();
 }
 
-void PresetManager::stepPreset (int delta)
+juce::String PresetManager::stepPreset (int delta)
 {
     const auto names = getAllPresetNames();
     if (names.isEmpty())
-        return;
+        return {};
 
     const auto count = names.size();
     const auto found = names.indexOf (getCurrentPresetName());
-    const auto target = found < 0 ? 0 : ((found + delta) % count + count) % count;
-    loadPreset (names[target]);
+    const auto direction = delta < 0 ? -1 : 1;
+    auto target = found < 0 ? 0 : ((found + delta) % count + count) % count;
+
+    // Never more than once round the list, so a folder of nothing but broken files ends too.
+    juce::StringArray passedOver;
+    for (int tried = 0; tried < count; ++tried)
+    {
+        const auto loaded = loadPreset (names[target]);
+        if (loaded.wasOk())
+            break;
+        passedOver.add (loaded.getErrorMessage());
+        target = ((target + direction) % count + count) % count;
+    }
+    return passedOver.isEmpty() ? juce::String() : "Skipped: " + passedOver.joinIntoString (" ");
 }
 
 const FactoryPreset* PresetManager::findFactoryPreset (const juce::String& name) const
@@ -141,6 +185,12 @@ const FactoryPreset* PresetManager::findFactoryPreset (const juce::String& name)
         if (preset.name == name)
             return &preset;
     return nullptr;
+}
+
+bool PresetManager::isFactoryNameInAnyCase (const juce::String& name) const
+{
+    return std::any_of (factoryPresets.begin(), factoryPresets.end(),
+                        [&name] (const FactoryPreset& preset) { return preset.name.equalsIgnoreCase (name); });
 }
 
 // Bypass is how the user listens, not part of a sound: presets neither store nor set it, and

@@ -21,7 +21,8 @@ namespace kelm::core
 class PresetManager : public juce::ChangeBroadcaster
 {
 public:
-    PresetManager (juce::AudioProcessorValueTreeState& parameters, juce::String pluginName,
+    /** formatVersion is the plug-in's state version; preset files from a later one are refused. */
+    PresetManager (juce::AudioProcessorValueTreeState& parameters, juce::String pluginName, int formatVersion,
                    std::vector<FactoryPreset> factoryPresets);
     ~PresetManager() override;
 
@@ -37,21 +38,43 @@ public:
         twice but always loads the factory one. */
     juce::StringArray getAllPresetNames() const;
 
-    /** Replaces a file of the same name without asking. The current name becomes the name as
-        typed, even where the file name had to drop characters. */
-    bool savePreset (const juce::String& name);
+    /** What saving under a typed name would do, asked before saving so the editor can show the
+        name as it will be stored and ask before a preset is replaced. */
+    struct SaveCheck
+    {
+        /** Failed, with the reason in words for the user, where the name is refused. */
+        juce::Result verdict = juce::Result::ok();
+        /** The name the preset is listed, loaded and shown under. */
+        juce::String storedName;
+        /** The listed user preset the save overwrites; empty for a new one. */
+        juce::String replaces;
+    };
+
+    /** Factory names, in any case, and names that leave nothing a file can be named by are
+        refused. Where the file system ignores case, a name differing only in case replaces the
+        listed preset and keeps its name. */
+    SaveCheck checkSave (const juce::String& name) const;
+
+    /** Saves under the stored name of checkSave, which becomes the current name, replacing a file
+        of that name: the editor asks first. Refused names and failed writes change nothing and
+        say why. */
+    juce::Result savePreset (const juce::String& name);
 
     /** Moves every parameter except bypass once, straight to the preset's value or, where the
-        preset has none, to its default; a parameter already there is not touched. False, with
-        nothing changed, when the preset is missing or unreadable. */
-    bool loadPreset (const juce::String& name);
+        preset has none, to its default; a parameter already there is not touched. Fails, saying
+        why, with nothing changed, when the preset is missing, unreadable, foreign or newer. */
+    juce::Result loadPreset (const juce::String& name);
+
+    /** Whether loadPreset would load the preset, without loading it. */
+    juce::Result checkPreset (const juce::String& name) const;
 
     /** Factory presets cannot be deleted. */
     void deletePreset (const juce::String& name);
 
     /** Loads the neighbour of the current preset, wrapping at both ends; the first preset when
-        there is no current one. */
-    void stepPreset (int delta);
+        there is no current one. Passes over presets that cannot be loaded and returns what it
+        passed over in words for the user, or nothing when it passed over none. */
+    juce::String stepPreset (int delta);
 
     juce::String getCurrentPresetName() const;
 
@@ -79,11 +102,13 @@ public:
     static constexpr int maxRecordedNameLength = 256;
 
     static constexpr const char* fileExtension = UserPresets::fileExtension;
+    static constexpr const char* formatVersionAttribute = UserPresets::formatVersionAttribute;
     static constexpr size_t maxFileBytes = UserPresets::maxFileBytes;
     static constexpr int maxTags = UserPresets::maxTags;
 
 private:
     const FactoryPreset* findFactoryPreset (const juce::String& name) const;
+    bool isFactoryNameInAnyCase (const juce::String& name) const;
     juce::Array<juce::RangedAudioParameter*> getPresetParameters() const;
     void applyPresetValues (const FactoryPreset::Values& values);
     void applyNormalised (juce::RangedAudioParameter& parameter, float target);

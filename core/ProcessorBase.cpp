@@ -24,7 +24,7 @@ ProcessorBase::ProcessorBase (ProcessorInfo description, juce::AudioProcessorVal
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       info (std::move (description)),
       stateManager (info.stateVersion, *this, withBypass (std::move (layout))),
-      presetManager (stateManager.parameters, info.name, std::move (factoryPresets))
+      presetManager (stateManager.parameters, info.name, info.stateVersion, std::move (factoryPresets))
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (
         stateManager.parameters.getParameter (ParameterFactory::bypassId));

@@ -1,5 +1,6 @@
 #include "StateManager.h"
 
+#include "ParameterFactory.h"
 #include "ValueTreeReader.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ namespace
 StateManager::StateManager (int version, juce::AudioProcessor& processor,
                             juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : stateVersion (version),
-      parameters (processor, &undoManager, "PARAMS", std::move (layout))
+      parameters (processor, &undoManager, parameterTreeType, std::move (layout))
 {
 }
 
@@ -132,9 +133,17 @@ void StateManager::selectSnapshot (int slot)
 
     storeSnapshot (current);
     const auto& other = snapshots[static_cast<size_t> (1 - current)];
-    // A copy, so later edits never write into the stored slot.
     if (other.isValid())
-        parameters.replaceState (other.createCopy());
+    {
+        // A copy, so later edits never write into the stored slot. Bypass is how the user
+        // listens, not part of the sound being compared, so it stays as it is.
+        auto compared = other.createCopy();
+        const auto liveBypass = parameters.state.getChildWithProperty ("id", ParameterFactory::bypassId);
+        auto comparedBypass = compared.getChildWithProperty ("id", ParameterFactory::bypassId);
+        if (liveBypass.isValid() && comparedBypass.isValid())
+            comparedBypass.copyPropertiesFrom (liveBypass, nullptr);
+        parameters.replaceState (compared);
+    }
     activeSnapshot = 1 - current;
 }
 } // namespace kelm::core

@@ -41,9 +41,12 @@ public:
     void storeSnapshot (int slot);
 
     /** Switches the A/B comparison to a slot, 0 or 1: the current parameters are kept in the
-        active slot, and the other slot's, once it holds any, replace them. Selecting the active
-        slot changes nothing. */
+        active slot, and the other slot's, once it holds any, replace them, all but bypass.
+        Selecting the active slot changes nothing. */
     void selectSnapshot (int slot);
+
+    /** The type of the parameter tree, the root of the state block and of preset files. */
+    static constexpr const char* parameterTreeType = "PARAMS";
 
     const int stateVersion;
     juce::UndoManager undoManager { 30720, 30 };

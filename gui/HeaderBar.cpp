@@ -21,8 +21,8 @@ HeaderBar::HeaderBar (core::ProcessorBase& processorToShow, const Theme& themeTo
                                                                &helpButton, &settingsButton })
         button->setTitle (button->getName());
 
-    prevButton.onClick = [this] { processor.getPresetManager().stepPreset (-1); };
-    nextButton.onClick = [this] { processor.getPresetManager().stepPreset (1); };
+    prevButton.onClick = [this] { stepPreset (-1); };
+    nextButton.onClick = [this] { stepPreset (1); };
     presetButton.onClick = [this]
     {
         if (onPresetClicked)
@@ -52,6 +52,7 @@ HeaderBar::HeaderBar (core::ProcessorBase& processorToShow, const Theme& themeTo
                                                                &slotBButton, &undoButton, &redoButton, &helpButton,
                                                                &settingsButton })
         addAndMakeVisible (button);
+    addChildComponent (stepNotice);
 
     processor.getPresetManager().addChangeListener (this);
     refresh();
@@ -157,6 +158,15 @@ void HeaderBar::resized()
     prevButton.setBounds (group.removeFromLeft (22));
     nextButton.setBounds (group.removeFromRight (22));
     presetButton.setBounds (group.reduced (3, 0));
+    stepNotice.setBounds (presetButton.getBounds());
+}
+
+void HeaderBar::stepPreset (int delta)
+{
+    if (const auto passedOver = processor.getPresetManager().stepPreset (delta); passedOver.isNotEmpty())
+        stepNotice.show (passedOver, NoticeLine::Kind::attention, noticeMilliseconds);
+    else
+        stepNotice.clear();
 }
 
 void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*)

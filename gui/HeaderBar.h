@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IconButton.h"
+#include "NoticeLine.h"
 #include "ResourceImage.h"
 #include "Theme.h"
 
@@ -42,6 +43,15 @@ public:
     /** Where the emblem and name end. */
     int titleEnd() const;
 
+    /** Loads the neighbouring preset; says over the preset's name for a while which presets it
+        passed over because they cannot be loaded. */
+    void stepPreset (int delta);
+
+    /** What the header last said over the preset's name; hidden when nothing. */
+    const NoticeLine& getNotice() const { return stepNotice; }
+
+    static constexpr int noticeMilliseconds = 4000;
+
     std::function<void()> onPresetClicked;
     std::function<void()> onHelpClicked;
     std::function<void (float)> onSizeChosen;
@@ -66,6 +76,7 @@ private:
     IconButton redoButton { "redo", IconButton::Icon::redo, &theme };
     IconButton helpButton { "help", IconButton::Icon::help, &theme };
     IconButton settingsButton { "settings", IconButton::Icon::settings, &theme };
+    NoticeLine stepNotice { theme };
 
     bool settingsMenuOpen = false;
 

@@ -23,6 +23,7 @@ PresetPanel::PresetPanel (core::PresetManager& presetManagerToUse, const Theme& 
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setTitle ("Preset-Name");
     nameEditor.onReturnKey = [this] { saveTypedName(); };
+    nameEditor.onTextChange = [this] { showStoredName(); };
     // A longer name would not come back with the project that was saved with it.
     nameEditor.setInputRestrictions (kelm::core::PresetManager::maxRecordedNameLength);
 
@@ -35,6 +36,7 @@ PresetPanel::PresetPanel (core::PresetManager& presetManagerToUse, const Theme& 
     addAndMakeVisible (nameEditor);
     addAndMakeVisible (saveButton);
     addAndMakeVisible (deleteButton);
+    addChildComponent (notice);
 }
 
 PresetPanel::~PresetPanel()
@@ -47,6 +49,10 @@ void PresetPanel::refresh()
     factoryNames = presetManager.getFactoryPresetNames();
     rowNames = factoryNames;
     rowNames.addArray (presetManager.getUserPresetNames());
+    unloadableNames.clear();
+    for (int row = factoryNames.size(); row < rowNames.size(); ++row)
+        if (presetManager.checkPreset (rowNames[row]).failed())
+            unloadableNames.add (rowNames[row]);
     presetList.updateContent();
     presetList.repaint();
 }
@@ -77,6 +83,8 @@ void PresetPanel::resized()
     auto area = getLocalBounds().reduced (10);
     auto bottomRow = area.removeFromBottom (30);
     area.removeFromBottom (6);
+    notice.setBounds (area.removeFromBottom (28));
+    area.removeFromBottom (4);
     presetList.setBounds (area);
 
     deleteButton.setBounds (bottomRow.removeFromRight (60));
@@ -96,6 +104,11 @@ bool PresetPanel::isRow (int row) const
     return juce::isPositiveAndBelow (row, rowNames.size());
 }
 
+bool PresetPanel::isRowLoadable (int row) const
+{
+    return isRow (row) && ! unloadableNames.contains (rowNames[row]);
+}
+
 void PresetPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     if (! isRow (row))
@@ -111,15 +124,18 @@ void PresetPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     // Decided by name, so a user preset named like a factory one is shown as the one it loads.
     const auto isFactory = factoryNames.contains (name);
 
-    g.setColour (isFactory ? theme.textSecondary : theme.textPrimary);
+    const auto isLoadable = isRowLoadable (row);
+
+    g.setColour (isFactory ? theme.textSecondary : isLoadable ? theme.textPrimary : theme.textMuted);
     g.setFont (bodyFont (13.0f));
     g.drawText (name, 10, 0, width - 20, height, juce::Justification::centredLeft, true);
 
-    if (isFactory)
+    if (isFactory || ! isLoadable)
     {
-        g.setColour (theme.textMuted);
+        g.setColour (isFactory ? theme.textMuted : theme.meterClip);
         g.setFont (displayFont (9.0f).withExtraKerningFactor (0.02f));
-        g.drawText ("FACTORY", 0, 0, width - 10, height, juce::Justification::centredRight, true);
+        g.drawText (isFactory ? "FACTORY" : "UNREADABLE", 0, 0, width - 10, height, juce::Justification::centredRight,
+                    true);
     }
 }
 
@@ -133,9 +149,35 @@ void PresetPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
     if (! isRow (row))
         return;
 
-    presetManager.loadPreset (rowNames[row]);
+    if (const auto loaded = presetManager.loadPreset (rowNames[row]); loaded.failed())
+    {
+        notice.show (loaded.getErrorMessage(), NoticeLine::Kind::attention);
+        return;
+    }
+    notice.clear();
     if (onPresetChosen)
         onPresetChosen();
+}
+
+void PresetPanel::showStoredName()
+{
+    replaceOnNextSave = {};
+    const auto typed = nameEditor.getText().trim();
+    if (typed.isEmpty())
+    {
+        notice.clear();
+        return;
+    }
+
+    const auto check = presetManager.checkSave (typed);
+    if (check.verdict.failed())
+        notice.show (check.verdict.getErrorMessage(), NoticeLine::Kind::attention);
+    else if (check.replaces.isNotEmpty())
+        notice.show ("Saving replaces \"" + check.replaces + "\".", NoticeLine::Kind::info);
+    else if (check.storedName != typed)
+        notice.show ("Will be saved as \"" + check.storedName + "\".", NoticeLine::Kind::info);
+    else
+        notice.clear();
 }
 
 void PresetPanel::saveTypedName()
@@ -144,10 +186,29 @@ void PresetPanel::saveTypedName()
     if (name.isEmpty())
         return;
 
-    presetManager.savePreset (name);
+    const auto check = presetManager.checkSave (name);
+    if (check.verdict.failed())
+    {
+        notice.show (check.verdict.getErrorMessage(), NoticeLine::Kind::attention);
+        return;
+    }
+    if (check.replaces.isNotEmpty() && replaceOnNextSave != check.storedName)
+    {
+        replaceOnNextSave = check.storedName;
+        notice.show ("\"" + check.replaces + "\" exists. Press Save again to replace it.", NoticeLine::Kind::attention);
+        return;
+    }
+
+    replaceOnNextSave = {};
+    if (const auto saved = presetManager.savePreset (name); saved.failed())
+    {
+        notice.show (saved.getErrorMessage(), NoticeLine::Kind::attention);
+        return;
+    }
+    notice.show ("Saved \"" + check.storedName + "\".", NoticeLine::Kind::info);
     refresh();
     // The new row sits below the factory presets, usually out of view.
-    const auto savedRow = rowNames.indexOf (juce::File::createLegalFileName (name), false, factoryNames.size());
+    const auto savedRow = rowNames.indexOf (check.storedName, false, factoryNames.size());
     if (savedRow >= 0)
         presetList.scrollToEnsureRowIsOnscreen (savedRow);
 }
@@ -161,6 +222,7 @@ void PresetPanel::deleteSelected()
     presetManager.deletePreset (rowNames[row]);
     // The selection would otherwise move on to the next preset, and a second click delete it too.
     presetList.deselectAllRows();
+    notice.clear();
     refresh();
 }
 } // namespace kelm::gui

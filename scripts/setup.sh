@@ -17,6 +17,8 @@ build_packages=(
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fontconfig-config fonts-dejavu-core fonts-manrope
+    # The standalone program's tests click its window through the X server's test extension.
+    libxtst-dev
     clang libclang-rt-14-dev valgrind gdb binutils python3
     # The desktop settings tool that JUCE would start from inside a host; the process-start test
     # needs it present to show that nothing starts it.

@@ -390,6 +390,15 @@ TEST_F (KelmhostCommand, RendersAPresetWithTheSettingsOnTop)
         EXPECT_LT (rendered.getMagnitude (0, 1, echoAt - 1), 1.0e-6f) << "nothing between the impulse and the echo";
         EXPECT_GT (rendered.getMagnitude (0, echoAt, 480), 0.02f) << "the echo comes at the preset's time";
     }
+
+    // A user preset that cannot be read is refused with the reason, and nothing is rendered.
+    ASSERT_TRUE (home.folder.getChildFile ("Kelm Audio/KelmDelay/Presets/Broken.kelmpreset").replaceWithText ("not a preset"));
+    ASSERT_TRUE (out.deleteFile());
+    const auto broken = kelmhost ({ "render", bundle, "--impulse", "--out", out.getFullPathName(), "--preset", "Broken" });
+    EXPECT_EQ (broken.exitCode, 2);
+    EXPECT_TRUE (broken.output.contains ("cannot read the preset")) << broken.output;
+    EXPECT_TRUE (broken.output.contains ("\"Broken\" is damaged or not a preset file")) << broken.output;
+    EXPECT_FALSE (out.exists());
 }
 
 TEST_F (KelmhostCommand, SavedStateComesBackWholeInAFreshInstance)

@@ -1,12 +1,21 @@
 #include "ParameterValues.h"
-#include "hosting/ScopedConfigHome.h"
 
 #include "core/PresetManager.h"
+#include "plugins/delay/FactoryPresets.h"
 #include "plugins/delay/Processor.h"
+
+#if ! JUCE_WINDOWS
+ #include "hosting/ScopedConfigHome.h"
+
+ #include <csignal>
+ #include <sys/resource.h>
+ #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -16,13 +25,36 @@ using kelm::plugins::kelmdelay::Processor;
 using kelm::test::setValue;
 using kelm::test::valueOf;
 
+/** Counts the change messages a preset manager sends. */
+struct ChangeMessages : juce::ChangeListener
+{
+    explicit ChangeMessages (PresetManager& p) : presets (p) { presets.addChangeListener (this); }
+    ~ChangeMessages() override { presets.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int take()
+    {
+        presets.dispatchPendingMessages();
+        return std::exchange (count, 0);
+    }
+
+    PresetManager& presets;
+    int count = 0;
+};
+
+/** A preset manager on the processor's parameters that keeps its presets in a folder of this
+    test's own, named as a plug-in of its own would be: the user's presets are never touched,
+    and on Windows, whose application-data folder cannot be moved for one process, tests that
+    run side by side stay apart. */
 class Presets : public testing::Test
 {
 protected:
-    kelm::hosting::ScopedConfigHome configHome;
-    Processor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getStateManager().parameters;
-    PresetManager& presets = processor.getPresetManager();
+    ~Presets() override { presets.getPresetDirectory().getParentDirectory().deleteRecursively(); }
+
+    std::unique_ptr<PresetManager> makeManager (Processor& p) const
+    {
+        return std::make_unique<PresetManager> (p.getStateManager().parameters, pluginName, Processor::stateVersion,
+                                                kelm::plugins::kelmdelay::makeFactoryPresets());
+    }
 
     juce::File fileNamed (const juce::String& name) const
     {
@@ -34,15 +66,36 @@ protected:
         presets.getPresetDirectory().createDirectory();
         ASSERT_TRUE (fileNamed (name).replaceWithText (content));
     }
+
+    /** Every file in the preset folder, hidden ones too, with its content. */
+    std::map<juce::String, juce::String> filesInFolder() const
+    {
+        std::map<juce::String, juce::String> files;
+        for (const auto& file : presets.getPresetDirectory().findChildFiles (juce::File::findFiles, false))
+            files[file.getFileName()] = file.loadFileAsString();
+        return files;
+    }
+
+#if ! JUCE_WINDOWS
+    kelm::hosting::ScopedConfigHome configHome;
+#endif
+    const juce::String pluginName = "KelmDelay test " + juce::Uuid().toString();
+    Processor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.getStateManager().parameters;
+    std::unique_ptr<PresetManager> ownPresets = makeManager (processor);
+    PresetManager& presets = *ownPresets;
 };
 
+#if ! JUCE_WINDOWS
 TEST_F (Presets, LiveInTheUsersConfigFolder)
 {
-    EXPECT_EQ (presets.getPresetDirectory(),
+    auto& own = processor.getPresetManager();
+    EXPECT_EQ (own.getPresetDirectory(),
                configHome.folder.getChildFile ("Kelm Audio").getChildFile ("KelmDelay").getChildFile ("Presets"));
-    EXPECT_FALSE (presets.getPresetDirectory().exists());
-    EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
+    EXPECT_FALSE (own.getPresetDirectory().exists());
+    EXPECT_TRUE (own.getUserPresetNames().isEmpty());
 }
+#endif
 
 TEST_F (Presets, SavedFileIsTheParameterTreeWithoutBypass)
 {
@@ -53,28 +106,37 @@ TEST_F (Presets, SavedFileIsTheParameterTreeWithoutBypass)
     const auto xml = juce::XmlDocument::parse (fileNamed ("Mine"));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMS");
+    EXPECT_EQ (xml->getIntAttribute (PresetManager::formatVersionAttribute), Processor::stateVersion);
     EXPECT_EQ (xml->getNumChildElements(), 6);
     EXPECT_EQ (xml->getChildByAttribute ("id", "bypass"), nullptr);
     EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "mix")->getDoubleAttribute ("value"), 64.0);
     EXPECT_TRUE (fileNamed ("Mine").loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
 }
 
-TEST_F (Presets, NamesThatAreNoLegalFileNamesKeepTheTypedName)
+TEST_F (Presets, ASavedPresetIsCurrentUnderTheNameTheListHolds)
 {
     ASSERT_TRUE (presets.savePreset ("Lead: Verb/Long"));
     EXPECT_TRUE (fileNamed ("Lead VerbLong").existsAsFile());
     EXPECT_EQ (presets.getUserPresetNames(), juce::StringArray ("Lead VerbLong"));
-    EXPECT_EQ (presets.getCurrentPresetName(), "Lead: Verb/Long");
+    EXPECT_EQ (presets.getCurrentPresetName(), "Lead VerbLong");
 
-    // The typed name is not in the list, so stepping starts from the top.
-    presets.stepPreset (+1);
-    EXPECT_EQ (presets.getCurrentPresetName(), "Default");
+    // Found in the list, so stepping goes on from where it stands.
+    presets.stepPreset (-1);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Creative - Halftime Smear");
+
+    // Trailing dots stay inside the file name, before the extension, so every system keeps them.
+    ASSERT_TRUE (presets.savePreset ("  Take 2. "));
+    EXPECT_TRUE (fileNamed ("Take 2.").existsAsFile());
+    EXPECT_EQ (presets.getCurrentPresetName(), "Take 2.");
+    ASSERT_TRUE (presets.loadPreset ("Lead VerbLong"));
+    ASSERT_TRUE (presets.loadPreset ("Take 2."));
 }
 
 TEST_F (Presets, SavingUnderAnExistingNameReplacesTheFile)
 {
     setValue (tree, "feedback", 20.0f);
     ASSERT_TRUE (presets.savePreset ("Twice"));
+    EXPECT_EQ (presets.checkSave ("Twice").replaces, "Twice") << "the editor asks before this";
     setValue (tree, "feedback", 70.0f);
     ASSERT_TRUE (presets.savePreset ("Twice"));
 
@@ -86,8 +148,8 @@ TEST_F (Presets, SavingUnderAnExistingNameReplacesTheFile)
 
 TEST_F (Presets, AUserPresetNamedLikeAFactoryOneNeverShadowsIt)
 {
-    setValue (tree, "time", 1500.0f);
-    ASSERT_TRUE (presets.savePreset ("Guitar - Dub Tape"));
+    // Saved by an earlier version, which took factory names.
+    writePreset ("Guitar - Dub Tape", R"(<PARAMS><PARAM id="time" value="1500"/></PARAMS>)");
 
     const auto all = presets.getAllPresetNames();
     EXPECT_EQ (all.size(), 20);
@@ -118,18 +180,245 @@ TEST_F (Presets, BypassIsNeverTouched)
     }
 }
 
-TEST_F (Presets, AnyRootWithoutChildrenLoadsTheDefaults)
+TEST_F (Presets, ForeignAndNewerFilesAreRefusedWithNothingChanged)
 {
-    writePreset ("Bare", "<SOMETHING_ELSE version=\"9\"/>");
-    setValue (tree, "tone", 1000.0f);
-    setValue (tree, "pingpong", 1.0f);
-    setValue (tree, "bypass", 1.0f);
+    struct Case
+    {
+        const char* description;
+        const char* content;
+        const char* reason; // nullptr: it loads
+    };
+    const Case cases[] = {
+        { "another program's XML", R"(<SOMETHING_ELSE version="9"><PARAM id="mix" value="50"/></SOMETHING_ELSE>)",
+          "is not a KelmDelay test" },
+        { "a later format", R"(<PARAMS stateVersion="3"><PARAM id="mix" value="50"/></PARAMS>)",
+          "comes from a newer version" },
+        { "written before files carried a version", R"(<PARAMS><PARAM id="mix" value="50"/></PARAMS>)", nullptr },
+        { "saved after a host restore", R"(<PARAMS stateVersion="2" editorScale="1.5"><PARAM id="mix" value="50"/></PARAMS>)",
+          nullptr },
+        { "written by an older format", R"(<PARAMS stateVersion="1"><PARAM id="mix" value="50"/></PARAMS>)", nullptr },
+    };
 
-    ASSERT_TRUE (presets.loadPreset ("Bare"));
-    EXPECT_FLOAT_EQ (valueOf (tree, "tone"), 8000.0f);
-    EXPECT_FLOAT_EQ (valueOf (tree, "pingpong"), 0.0f);
-    EXPECT_FLOAT_EQ (valueOf (tree, "bypass"), 1.0f);
-    EXPECT_EQ (presets.getCurrentPresetName(), "Bare");
+    ChangeMessages messages (presets);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        writePreset ("Case", c.content);
+        ASSERT_TRUE (presets.loadPreset ("Default"));
+        setValue (tree, "tone", 1000.0f);
+        messages.take();
+
+        const auto loaded = presets.loadPreset ("Case");
+        EXPECT_EQ (presets.checkPreset ("Case").wasOk(), loaded.wasOk());
+        if (c.reason == nullptr)
+        {
+            EXPECT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
+            EXPECT_FLOAT_EQ (valueOf (tree, "mix"), 50.0f);
+            continue;
+        }
+        EXPECT_TRUE (loaded.getErrorMessage().startsWith ("\"Case\" " + juce::String (c.reason)))
+            << loaded.getErrorMessage();
+        EXPECT_FLOAT_EQ (valueOf (tree, "tone"), 1000.0f) << "applied all together or not at all";
+        EXPECT_FLOAT_EQ (valueOf (tree, "mix"), 25.0f);
+        EXPECT_EQ (presets.getCurrentPresetName(), "Default");
+        EXPECT_EQ (messages.take(), 0);
+    }
+}
+
+TEST_F (Presets, SaveChecksSayWhereAPresetGoesAndRefuseNamesThatWouldStrandIt)
+{
+    ASSERT_TRUE (presets.savePreset ("Lead Verb"));
+    ASSERT_TRUE (presets.loadPreset ("Vocals - Slap 80ms"));
+    const auto filesBefore = filesInFolder();
+    const auto caseBlind = ! juce::File::areFileNamesCaseSensitive();
+
+    struct Case
+    {
+        juce::String typed;
+        juce::String storedName;
+        juce::String replaces;
+        const char* refusal; // nullptr: saved
+    };
+    const Case cases[] = {
+        { "  New  ", "New", "", nullptr },
+        { "Lead Verb", "Lead Verb", "Lead Verb", nullptr },
+        { "Lead: Verb", "Lead Verb", "Lead Verb", nullptr },
+        { "lead verb", caseBlind ? "Lead Verb" : "lead verb", caseBlind ? "Lead Verb" : "", nullptr },
+        { "Tab\tName", "TabName", "", nullptr },
+        { "CONSOLE", "CONSOLE", "", nullptr },
+        { "COM10", "COM10", "", nullptr },
+        { "Default", "Default", "", "\"Default\" is a factory preset" },
+        { "default", "default", "", "is a factory preset" },
+        { "Default:", "Default", "", "is a factory preset" },
+        { "DRUMS - SNARE 1/16", "DRUMS - SNARE 116", "", "is a factory preset" },
+        { ":::", "", "", "needs a letter or a digit" },
+        { " ... ", "...", "", "needs a letter or a digit" },
+        { "CON", "CON", "", "\"CON\" is a name Windows keeps" },
+        { "nul.mix", "nul.mix", "", "Windows keeps" },
+        { "Com1", "Com1", "", "Windows keeps" },
+        { "LPT9 .x", "LPT9 .x", "", "Windows keeps" },
+    };
+
+    ChangeMessages messages (presets);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto check = presets.checkSave (c.typed);
+        EXPECT_EQ (check.storedName, c.storedName);
+        EXPECT_EQ (check.replaces, c.replaces);
+        if (c.refusal == nullptr)
+        {
+            EXPECT_TRUE (check.verdict.wasOk()) << check.verdict.getErrorMessage();
+            continue;
+        }
+
+        EXPECT_TRUE (check.verdict.getErrorMessage().contains (c.refusal)) << check.verdict.getErrorMessage();
+        const auto saved = presets.savePreset (c.typed);
+        EXPECT_EQ (saved.getErrorMessage(), check.verdict.getErrorMessage());
+        EXPECT_EQ (filesInFolder(), filesBefore);
+        EXPECT_EQ (presets.getCurrentPresetName(), "Vocals - Slap 80ms");
+        EXPECT_EQ (messages.take(), 0);
+    }
+
+    // A name differing only in case replaces the listed preset where the file system cannot
+    // tell them apart, and the list keeps one entry under its old name.
+    ASSERT_TRUE (presets.savePreset ("lead verb"));
+    EXPECT_EQ (presets.getCurrentPresetName(), caseBlind ? "Lead Verb" : "lead verb");
+    EXPECT_EQ (presets.getUserPresetNames().size(), caseBlind ? 1 : 2);
+}
+
+/** A failure made ready before a save, undone after it. */
+struct FailedSave
+{
+    const char* description;
+    std::function<void (const juce::File& folder)> prepare;
+    const char* reason;
+    bool failsReplacingToo = true;
+    std::function<void()> undo = [] {};
+};
+
+#if ! JUCE_WINDOWS
+/** A full disk for this process: writing past `bytes` fails, with the signal the kernel sends
+    for it ignored. */
+struct ScopedFileSizeLimit
+{
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        const rlimit limited { bytes, previous.rlim_max };
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+#endif
+
+TEST_F (Presets, AFailedSaveSaysWhyAndLeavesEveryFileAndTheSoundAsTheyWere)
+{
+    std::unique_ptr<ScopedFileSizeLimit> fullDisk;
+    std::vector<FailedSave> cases = {
+        { "a file where the folder should be",
+          [] (const juce::File& folder)
+          {
+              folder.deleteRecursively();
+              folder.replaceWithText ("in the way");
+          },
+          "the preset folder cannot be made" },
+        // JUCE would take an empty one's place.
+        { "a folder with a file in it where the preset should be",
+          [] (const juce::File& folder)
+          {
+              const auto inTheWay = folder.getChildFile ("Mine.kelmpreset");
+              inTheWay.createDirectory();
+              inTheWay.getChildFile ("inside").replaceWithText ("x");
+          },
+          "cannot be replaced", false },
+#if ! JUCE_WINDOWS
+        { "a full disk", [&fullDisk] (const juce::File&) { fullDisk = std::make_unique<ScopedFileSizeLimit> (0); },
+          "file too large", true, [&fullDisk] { fullDisk.reset(); } },
+        { "a disk that takes only part of it",
+          [&fullDisk] (const juce::File&) { fullDisk = std::make_unique<ScopedFileSizeLimit> (64); },
+          "the disk took only part of it", true, [&fullDisk] { fullDisk.reset(); } },
+#endif
+    };
+#if ! JUCE_WINDOWS
+    // The folder's permissions stop anyone but root.
+    if (geteuid() != 0)
+        cases.push_back ({ "a folder the user may not write to",
+                           [] (const juce::File& folder) { folder.setReadOnly (true); }, "permission denied", true,
+                           [this] { presets.getPresetDirectory().setReadOnly (false); } });
+#endif
+
+    ChangeMessages messages (presets);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto folder = presets.getPresetDirectory();
+        folder.deleteRecursively();
+        setValue (tree, "feedback", 20.0f);
+        ASSERT_TRUE (presets.savePreset ("Keep"));
+        ASSERT_TRUE (presets.loadPreset ("Guitar - Dub Tape"));
+        setValue (tree, "feedback", 90.0f);
+        c.prepare (folder);
+        const auto filesBefore = filesInFolder();
+        messages.take();
+
+        for (const juce::String name : { "Mine", "Keep" })
+        {
+            if (name == "Keep" && ! c.failsReplacingToo)
+                continue;
+            const auto saved = presets.savePreset (name);
+            EXPECT_TRUE (saved.getErrorMessage().startsWith ("Could not save \"" + name + "\": "))
+                << saved.getErrorMessage();
+            EXPECT_TRUE (saved.getErrorMessage().containsIgnoreCase (c.reason)) << saved.getErrorMessage();
+        }
+        c.undo();
+
+        EXPECT_EQ (filesInFolder(), filesBefore) << "no half-written or temporary file";
+        EXPECT_EQ (presets.getCurrentPresetName(), "Guitar - Dub Tape");
+        EXPECT_FLOAT_EQ (valueOf (tree, "feedback"), 90.0f);
+        EXPECT_EQ (messages.take(), 0);
+        folder.deleteRecursively();
+    }
+}
+
+TEST_F (Presets, SteppingPassesOverPresetsThatCannotBeLoadedBothWays)
+{
+    writePreset ("aa broken", "not a preset");
+    writePreset ("zz good", "<PARAMS/>");
+    const auto factoryCount = presets.getFactoryPresetNames().size();
+    const auto lastFactory = presets.getFactoryPresetNames()[factoryCount - 1];
+
+    struct Step
+    {
+        int delta;
+        juce::String lands;
+        bool passesOverBroken;
+    };
+    const Step steps[] = {
+        { -1, "Default", false }, { -1, "zz good", false }, { -1, lastFactory, true },
+        { +1, "zz good", true },  { +1, "Default", false },
+    };
+    for (const auto& step : steps)
+    {
+        const auto passedOver = presets.stepPreset (step.delta);
+        EXPECT_EQ (presets.getCurrentPresetName(), step.lands);
+        EXPECT_EQ (passedOver.contains ("\"aa broken\" is damaged or not a preset file"), step.passesOverBroken)
+            << passedOver;
+    }
+
+    // Nothing but broken user presets: the list wraps round to the factory ones.
+    fileNamed ("zz good").deleteFile();
+    ASSERT_TRUE (presets.loadPreset (lastFactory));
+    presets.stepPreset (+1);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Default");
 }
 
 /** Counts the change gestures and value changes each parameter sends to the host. */
@@ -217,8 +506,9 @@ TEST_F (Presets, SteppingWrapsAndStartsAtTheFirstPreset)
     EXPECT_EQ (presets.getCurrentPresetName(), all[1]);
 
     Processor fresh;
-    fresh.getPresetManager().stepPreset (+1);
-    EXPECT_EQ (fresh.getPresetManager().getCurrentPresetName(), "Default");
+    const auto freshPresets = makeManager (fresh);
+    freshPresets->stepPreset (+1);
+    EXPECT_EQ (freshPresets->getCurrentPresetName(), "Default");
 }
 
 TEST_F (Presets, DeletingTheCurrentPresetClearsItsName)
@@ -237,13 +527,9 @@ TEST_F (Presets, DeletingTheCurrentPresetClearsItsName)
 
 TEST_F (Presets, EverySaveLoadAndDeleteIsAnnounced)
 {
-    struct ChangeCounter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    } counter;
-    presets.addChangeListener (&counter);
+    ChangeMessages messages (presets);
     writePreset ("On disk", "<PARAMS/>");
+    writePreset ("Broken", "not a preset");
 
     struct Case
     {
@@ -258,16 +544,16 @@ TEST_F (Presets, EverySaveLoadAndDeleteIsAnnounced)
         { "step", [this] { presets.stepPreset (+1); }, 1 },
         { "delete a user preset", [this] { presets.deletePreset ("Saved"); }, 1 },
         { "load a missing preset", [this] { presets.loadPreset ("Missing"); }, 0 },
+        { "load a broken preset", [this] { presets.loadPreset ("Broken"); }, 0 },
+        { "save under a factory name", [this] { presets.savePreset ("Default"); }, 0 },
         { "delete a factory preset", [this] { presets.deletePreset ("Default"); }, 0 },
     };
     for (const auto& c : cases)
     {
-        counter.count = 0;
+        messages.take();
         c.run();
-        presets.dispatchPendingMessages();
-        EXPECT_EQ (counter.count, c.messages) << c.operation;
+        EXPECT_EQ (messages.take(), c.messages) << c.operation;
     }
-    presets.removeChangeListener (&counter);
 }
 
 TEST_F (Presets, UserPresetsSortNaturally)
@@ -326,6 +612,7 @@ TEST_F (Presets, ModifiedMeansAPresetParameterMovedFromItsLoadedValue)
         for (const auto& step : c.steps)
             step (fresh);
         EXPECT_EQ (fresh.getPresetManager().isModified(), c.modified) << c.description;
+        fresh.getPresetManager().deletePreset ("Mine");
     }
 }
 
@@ -401,6 +688,7 @@ TEST_F (Presets, UnreadableOrHostileFilesNeverCrash)
     EXPECT_FALSE (presets.loadPreset ("Folder"));
 }
 
+#if ! JUCE_WINDOWS
 /** Every file under the folder except those in the preset folder and the diagnostic log, which
     the watchdog thread writes whenever it likes, with its content. */
 std::map<juce::String, juce::String> filesOutside (const juce::File& folder, const juce::File& presetFolder)
@@ -414,6 +702,7 @@ std::map<juce::String, juce::String> filesOutside (const juce::File& folder, con
 
 TEST_F (Presets, ARestoredNameThatLooksLikeAPathStaysInThePresetFolder)
 {
+    auto& presets = processor.getPresetManager();
     // Names may hold slashes, so a host's block can bring back any path as the current name.
     // Where that path leads out of the folder, a preset waits there to be read, replaced or deleted.
     const juce::String names[] = { "../../x", "..\\..\\x",
@@ -453,4 +742,5 @@ TEST_F (Presets, ARestoredNameThatLooksLikeAPathStaysInThePresetFolder)
         EXPECT_EQ (filesOutside (configHome.folder, presets.getPresetDirectory()), outsideBefore) << name;
     }
 }
+#endif
 } // namespace

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <thread>
 
@@ -92,6 +93,18 @@ ProgramWindow::Size ProgramWindow::size() const
     XWindowAttributes attributes {};
     XGetWindowAttributes (xDisplay (display), window, &attributes);
     return { attributes.width, attributes.height };
+}
+
+void ProgramWindow::click (int x, int y) const
+{
+    auto* const xd = xDisplay (display);
+    int rootX = 0, rootY = 0;
+    Window child = None;
+    XTranslateCoordinates (xd, window, DefaultRootWindow (xd), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent (xd, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent (xd, Button1, True, CurrentTime);
+    XTestFakeButtonEvent (xd, Button1, False, CurrentTime);
+    XFlush (xd);
 }
 
 void ProgramWindow::requestClose() const

@@ -29,6 +29,10 @@ public:
     Size size() const;
     void* nativeHandle() const { return reinterpret_cast<void*> (window); }
 
+    /** A left click at a point of the window, as the mouse makes it: the pointer moves there
+        and the button goes down and up, through the X server's test extension. */
+    void click (int x, int y) const;
+
     /** What a click on a window manager's close button sends: WM_DELETE_WINDOW. */
     void requestClose() const;
 

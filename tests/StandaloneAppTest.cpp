@@ -1,8 +1,11 @@
 #include "ChildProgram.h"
+#include "ComponentSearch.h"
 #include "DiagnosticsSandbox.h"
 #include "ProductInfo.h"
 #include "ProgramWindow.h"
+#include "gui/Theme.h"
 #include "hosting/WindowCapture.h"
+#include "plugins/delay/ProcessorWithEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -138,6 +141,50 @@ TEST_F (StandaloneAppTest, KeepsTheInputMutedWhenTheUserMutedIt)
     const auto content = contentSize();
     EXPECT_EQ (content.width, editorWidth);
     EXPECT_EQ (content.height, editorHeight + mutedInputBarHeight);
+}
+
+/** Where a button of the editor, found by its title, lies in the editor at its base size. */
+juce::Point<int> editorButtonCentre (const juce::String& title)
+{
+    kelm::plugins::kelmdelay::ProcessorWithEditor processor;
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& button = kelm::test::the<juce::Button> (*editor, [&title] (juce::Button& b) { return b.getTitle() == title; });
+    return editor->getLocalArea (&button, button.getLocalBounds()).getCentre();
+}
+
+/** The name of the preset that the program's saved state holds as current. */
+juce::String currentPresetInSettings (const std::filesystem::path& settings)
+{
+    const auto xml = juce::XmlDocument::parse (juce::File (settings.string()));
+    if (xml == nullptr)
+        return "(no settings)";
+    juce::MemoryBlock state;
+    if (const auto* value = xml->getChildByAttribute ("name", "filterState"))
+        state.fromBase64Encoding (value->getStringAttribute ("val"));
+    return juce::ValueTree::readFromData (state.getData(), state.getSize()).getChildWithName ("PRESET")["name"];
+}
+
+TEST_F (StandaloneAppTest, ThePresetArrowsPassOverAPresetThatCannotBeRead)
+{
+    const auto presetFolder = sandbox.root() / "Kelm Audio" / product / "Presets";
+    std::filesystem::create_directories (presetFolder);
+    std::ofstream (presetFolder / "aa broken.kelmpreset") << "not a preset";
+    std::ofstream (presetFolder / "zz good.kelmpreset") << "<PARAMS/>";
+    const auto previous = editorButtonCentre ("previous preset");
+
+    auto app = start();
+    ASSERT_NO_FATAL_FAILURE (waitForWindowOf (*app));
+    // Once the header is drawn, the editor takes clicks.
+    ASSERT_GT (contentShareOnceShown (kelm::gui::makeTheme (juce::Colours::black).barBackground, 0.04f), 0.04f);
+
+    // From no preset: "Default", then round to "zz good", then past "aa broken".
+    const auto frame = windowFrame();
+    for (int press = 0; press < 3; ++press)
+        window.click (frame.getLeft() + previous.x, frame.getTop() + previous.y);
+    window.requestClose();
+    const auto ending = app->waitForEnd (quitLimit);
+    ASSERT_TRUE (ending.has_value());
+    EXPECT_EQ (currentPresetInSettings (settingsFile()), "Creative - Halftime Smear");
 }
 
 struct CloseRequest

@@ -342,6 +342,26 @@ TEST (StateBlock, SelectingASnapshotKeepsTheCurrentSettingsAndRestoresACopyOfThe
     EXPECT_NEAR (stored (1, "time"), 900.0f, 0.01f);
 }
 
+TEST (StateBlock, SwitchingSnapshotsLeavesBypassAsTheUserSetIt)
+{
+    Processor processor;
+    auto& state = processor.getStateManager();
+    setValue (state.parameters, "mix", 40.0f);
+    state.selectSnapshot (1);
+    setValue (state.parameters, "mix", 70.0f);
+
+    // Switched on in B, it stays on while A is compared, and off stays off on the way back.
+    setValue (state.parameters, "bypass", 1.0f);
+    state.selectSnapshot (0);
+    EXPECT_NEAR (valueOf (state.parameters, "mix"), 40.0f, 0.01f);
+    EXPECT_EQ (valueOf (state.parameters, "bypass"), 1.0f);
+
+    setValue (state.parameters, "bypass", 0.0f);
+    state.selectSnapshot (1);
+    EXPECT_NEAR (valueOf (state.parameters, "mix"), 70.0f, 0.01f);
+    EXPECT_EQ (valueOf (state.parameters, "bypass"), 0.0f);
+}
+
 /** A bare processor that owns a StateManager whose migration hook records its calls and renames
     the "level" parameter of version 1 to "gain". */
 class MigratingProcessor : public juce::AudioProcessor

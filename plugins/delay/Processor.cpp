@@ -11,7 +11,7 @@ namespace kelm::plugins::kelmdelay
 {
 namespace
 {
-    kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, kelm::product::version, 2, false }; }
+    kelm::core::ProcessorInfo delayInfo() { return { Processor::pluginName, kelm::product::version, Processor::stateVersion, false }; }
 
     bool holdsOnlyZeros (const juce::AudioBuffer<float>& buffer) noexcept
     {

@@ -22,6 +22,8 @@ public:
 
     /** The name hosts show, which also names the preset and log files. */
     static constexpr const char* pluginName = kelm::product::name;
+    /** The version of the state block and of preset files. */
+    static constexpr int stateVersion = 2;
 
     double getTailLengthSeconds() const override;
     bool hasEditor() const override;

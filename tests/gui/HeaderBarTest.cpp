@@ -117,6 +117,46 @@ TEST_F (HeaderBarTest, StepsThroughThePresetsAndWrapsAround)
     }
 }
 
+TEST_F (HeaderBarTest, SteppingPassesOverAPresetThatCannotBeLoadedAndSaysSoOverTheName)
+{
+    auto& presets = processor.getPresetManager();
+    const auto folder = presets.getPresetDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("aa broken.kelmpreset").replaceWithText ("not a preset"));
+    ASSERT_TRUE (folder.getChildFile ("zz good.kelmpreset").replaceWithText ("<PARAMS/>"));
+    const auto factory = presets.getFactoryPresetNames();
+    const auto& notice = header.getNotice();
+
+    struct Step
+    {
+        const char* button;
+        juce::String shows;
+        bool saysSkipped;
+    };
+    for (const auto& step : { Step { "previous preset", "Default", false },
+                              Step { "previous preset", "zz good", false },
+                              Step { "previous preset", factory[factory.size() - 1], true },
+                              Step { "next preset", "zz good", true },
+                              Step { "next preset", "Default", false } })
+    {
+        click (step.button);
+        EXPECT_TRUE (showsPreset (step.shows)) << step.button << ": " << presetText();
+        EXPECT_EQ (notice.isVisible(), step.saysSkipped) << step.shows;
+        if (step.saysSkipped)
+        {
+            EXPECT_TRUE (notice.getText().contains ("\"aa broken\" is damaged")) << notice.getText();
+        }
+    }
+
+    click ("previous preset");
+    click ("previous preset");
+    EXPECT_EQ (notice.getBounds(), presetButton().getBounds()) << "over the preset's name";
+    EXPECT_EQ (notice.getKind(), NoticeLine::Kind::attention);
+    bool takesClicks = true, childrenTakeClicks = true;
+    notice.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+    EXPECT_FALSE (takesClicks) << "the name under it stays usable";
+}
+
 TEST_F (HeaderBarTest, AnEditIsMarkedAndUndoTakesItBack)
 {
     ASSERT_EQ (header.getTimerInterval(), 600);
@@ -195,8 +235,8 @@ TEST_F (HeaderBarTest, AReopenedProjectShowsThePresetAndTheMarkItWasSavedWith)
         { { load ("Drums - Perc Pingpong 1/8") }, "Drums - Perc Pingpong 1/8" },
         { { load ("Drums - Perc Pingpong 1/8"), edit }, "Drums - Perc Pingpong 1/8 *" },
         { { load ("Drums - Perc Pingpong 1/8"), bypass }, "Drums - Perc Pingpong 1/8" },
-        { { edit, save ("Lead: Verb/Long") }, "Lead: Verb/Long" },
-        { { save ("Lead: Verb/Long"), edit }, "Lead: Verb/Long *" },
+        { { edit, save ("Lead: Verb/Long") }, "Lead VerbLong" },
+        { { save ("Lead: Verb/Long"), edit }, "Lead VerbLong *" },
     };
 
     for (const auto& c : cases)

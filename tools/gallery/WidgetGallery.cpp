@@ -8,7 +8,7 @@ namespace kelm::tools
 namespace
 {
 constexpr int canvasWidth = 900;
-constexpr int canvasHeight = 460;
+constexpr int canvasHeight = 484;
 
 void feed (core::MeterLevels& levels, float peak, float rms)
 {
@@ -34,7 +34,8 @@ WidgetGallery::WidgetGallery()
              &controlsCaption, &restingChip, &draggedChip, &typedChip, &missingChip,
              &pingPongToggle, &hoveredToggle, &restingToggle,
              &bypassToggle, &pingPongRoundToggle, &missingRoundToggle, &syncSelector, &listCaption, &openSelector,
-             &metersCaption, &inputMeter, &outputMeter, &monoMeter, &tooltips })
+             &metersCaption, &inputMeter, &outputMeter, &monoMeter, &noticesCaption, &infoNotice,
+             &attentionNotice, &tooltips })
         addAndMakeVisible (widget);
     tooltips.setVisible (false);
 
@@ -74,6 +75,10 @@ void WidgetGallery::placeWidgets()
     outputMeter.setBounds (534, 262, 36, 180);
     monoMeter.setBounds (582, 262, 16, 180);
 
+    noticesCaption.setBounds (16, 384, 452, 16);
+    infoNotice.setBounds (24, 408, 270, 28);
+    attentionNotice.setBounds (24, 444, 270, 28);
+
     listCaption.setBounds (640, 12, 244, 16);
     openSelector.setBounds (680, 36, 96, 24);
 }
@@ -110,6 +115,10 @@ void WidgetGallery::putWidgetsInTheirStates()
     feed (monoLevels, 0.05f, 0.02f);
     for (auto* meter : { &inputMeter, &outputMeter, &monoMeter })
         meter->timerCallback();
+
+    infoNotice.show ("Will be saved as \"Lead Verb\".", gui::NoticeLine::Kind::info);
+    attentionNotice.show ("Could not save \"Night Bus\": the preset folder cannot be made (file exists).",
+                          gui::NoticeLine::Kind::attention);
 
     tooltips.toggleInstant();
     tooltips.requestTooltip (timeKnob, plugins::kelmdelay::tooltips::time());

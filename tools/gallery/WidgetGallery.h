@@ -4,6 +4,7 @@
 #include "gui/Knob.h"
 #include "gui/LevelMeter.h"
 #include "gui/LookAndFeel.h"
+#include "gui/NoticeLine.h"
 #include "gui/PopupSelector.h"
 #include "gui/RoundToggle.h"
 #include "gui/SectionLabel.h"
@@ -17,7 +18,8 @@ namespace kelm::tools
 {
 /** Every widget of the toolkit in its states on one canvas, bound to a live delay processor:
     at rest, hovered, dragged, typed into, switched on, disabled for a missing parameter, an
-    open choice list, meters with signal and a lit clip lamp, and a tooltip. */
+    open choice list, meters with signal and a lit clip lamp, notices of both kinds, and a
+    tooltip. */
 class WidgetGallery : public juce::Component
 {
 public:
@@ -67,6 +69,10 @@ private:
     gui::LevelMeter outputMeter { processor.getOutputLevels(), theme, 2, "out" };
     core::MeterLevels monoLevels;
     gui::LevelMeter monoMeter { monoLevels, theme, 1, "" };
+
+    gui::SectionLabel noticesCaption { "notices", theme };
+    gui::NoticeLine infoNotice { theme };
+    gui::NoticeLine attentionNotice { theme };
 
     gui::TooltipLayer tooltips { theme };
 };

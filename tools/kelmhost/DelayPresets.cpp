@@ -13,7 +13,7 @@ using kelm::hosting::HostError;
 using kelm::plugins::kelmdelay::Processor;
 
 DelayPresets::DelayPresets (hosting::HostedPlugin& hosted)
-    : plugin (hosted), factoryPresets (plugins::kelmdelay::makeFactoryPresets()), userPresets (Processor::pluginName)
+    : plugin (hosted), factoryPresets (plugins::kelmdelay::makeFactoryPresets()), userPresets (Processor::pluginName, Processor::stateVersion)
 {
     // Another plug-in's parameters would take the values to mean something else.
     const auto name = plugin.getInstance().getName();
@@ -34,12 +34,14 @@ std::vector<std::pair<juce::String, float>> DelayPresets::read (const juce::Stri
         if (preset.name == name)
             return preset.values;
 
-    if (auto values = userPresets.read (name))
-        return *values;
-    if (getUserNames().contains (name))
-        throw HostError ("cannot read the preset '" + name.toStdString() + "' in '"
-                         + getUserFolder().getFullPathName().toStdString() + "'");
-    throw HostError ("unknown preset '" + name.toStdString() + "' (see 'kelmhost presets')");
+    core::FactoryPreset::Values values;
+    const auto read = userPresets.read (name, values);
+    if (read.wasOk())
+        return values;
+    if (! userPresets.getFile (name).exists())
+        throw HostError ("unknown preset '" + name.toStdString() + "' (see 'kelmhost presets')");
+    throw HostError ("cannot read the preset in '" + getUserFolder().getFullPathName().toStdString()
+                     + "': " + read.getErrorMessage().toStdString());
 }
 
 void DelayPresets::apply (const juce::String& name)
