@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -322,7 +323,9 @@ struct ScopedFileSizeLimit
 
 TEST_F (Presets, AFailedSaveSaysWhyAndLeavesEveryFileAndTheSoundAsTheyWere)
 {
+#if ! JUCE_WINDOWS
     std::unique_ptr<ScopedFileSizeLimit> fullDisk;
+#endif
     std::vector<FailedSave> cases = {
         { "a file where the folder should be",
           [] (const juce::File& folder)
