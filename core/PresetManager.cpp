@@ -141,18 +141,20 @@ juce::Result PresetManager::checkPreset (const juce::String& name) const
     return findFactoryPreset (name) != nullptr ? juce::Result::ok() : userPresets.read (name, values);
 }
 
-void PresetManager::deletePreset (const juce::String& name)
+juce::Result PresetManager::deletePreset (const juce::String& name)
 {
     if (findFactoryPreset (name) != nullptr)
-        return;
+        return juce::Result::ok();
 
-    userPresets.getFile (name).deleteFile();
+    if (! userPresets.getFile (name).deleteFile())
+        return juce::Result::fail ("Could not delete \"" + name + "\": the file or its folder is write-protected.");
     {
         const std::scoped_lock lock (recordLock);
         if (currentPresetName == name)
             currentPresetName = {};
     }
     sendChangeMessage();
+    return juce::Result::ok();
 }
 
 juce::String PresetManager::stepPreset (int delta)

@@ -68,8 +68,9 @@ public:
     /** Whether loadPreset would load the preset, without loading it. */
     juce::Result checkPreset (const juce::String& name) const;
 
-    /** Factory presets cannot be deleted. */
-    void deletePreset (const juce::String& name);
+    /** Factory presets cannot be deleted: nothing happens. A file that stays where it was fails,
+        saying so, with the current name kept. */
+    juce::Result deletePreset (const juce::String& name);
 
     /** Loads the neighbour of the current preset, wrapping at both ends; the first preset when
         there is no current one. Passes over presets that cannot be loaded and returns what it

@@ -219,7 +219,11 @@ void PresetPanel::deleteSelected()
     if (! isRow (row))
         return;
 
-    presetManager.deletePreset (rowNames[row]);
+    if (const auto deleted = presetManager.deletePreset (rowNames[row]); deleted.failed())
+    {
+        notice.show (deleted.getErrorMessage(), NoticeLine::Kind::attention);
+        return;
+    }
     // The selection would otherwise move on to the next preset, and a second click delete it too.
     presetList.deselectAllRows();
     notice.clear();

@@ -334,7 +334,8 @@ TEST_F (Presets, AFailedSaveSaysWhyAndLeavesEveryFileAndTheSoundAsTheyWere)
               folder.replaceWithText ("in the way");
           },
           "the preset folder cannot be made" },
-        // JUCE would take an empty one's place.
+#if ! JUCE_WINDOWS
+        // JUCE would take an empty one's place, and Wine's ReplaceFile even a full one's.
         { "a folder with a file in it where the preset should be",
           [] (const juce::File& folder)
           {
@@ -343,7 +344,6 @@ TEST_F (Presets, AFailedSaveSaysWhyAndLeavesEveryFileAndTheSoundAsTheyWere)
               inTheWay.getChildFile ("inside").replaceWithText ("x");
           },
           "cannot be replaced", false },
-#if ! JUCE_WINDOWS
         { "a full disk", [&fullDisk] (const juce::File&) { fullDisk = std::make_unique<ScopedFileSizeLimit> (0); },
           "file too large", true, [&fullDisk] { fullDisk.reset(); } },
         { "a disk that takes only part of it",
@@ -526,6 +526,27 @@ TEST_F (Presets, DeletingTheCurrentPresetClearsItsName)
     presets.deletePreset ("Current");
     EXPECT_EQ (presets.getCurrentPresetName(), "");
     EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
+}
+
+TEST_F (Presets, ADeleteThatFailsSaysSoAndKeepsTheCurrentName)
+{
+    ASSERT_TRUE (presets.savePreset ("Stuck"));
+#if JUCE_WINDOWS
+    const auto locked = fileNamed ("Stuck");
+#else
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root deletes whatever the folder's permissions say";
+    const auto locked = presets.getPresetDirectory();
+#endif
+    ChangeMessages messages (presets);
+    ASSERT_TRUE (locked.setReadOnly (true));
+    const auto deleted = presets.deletePreset ("Stuck");
+    locked.setReadOnly (false);
+
+    EXPECT_EQ (deleted.getErrorMessage(), "Could not delete \"Stuck\": the file or its folder is write-protected.");
+    EXPECT_TRUE (fileNamed ("Stuck").existsAsFile());
+    EXPECT_EQ (presets.getCurrentPresetName(), "Stuck");
+    EXPECT_EQ (messages.take(), 0);
 }
 
 TEST_F (Presets, EverySaveLoadAndDeleteIsAnnounced)
