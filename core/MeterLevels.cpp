@@ -90,4 +90,13 @@ void MeterLevels::measure (const juce::AudioBuffer<float>& block) noexcept
             clip.store (true, std::memory_order_relaxed);
     }
 }
+
+void MeterLevels::noteClipping (const juce::AudioBuffer<float>& block) noexcept
+{
+    if (clip.load (std::memory_order_relaxed) || block.hasBeenCleared())
+        return;
+    for (int channel = 0; channel < juce::jmin (block.getNumChannels(), 2); ++channel)
+        if (block.getMagnitude (channel, 0, block.getNumSamples()) > 1.0f)
+            clip.store (true, std::memory_order_relaxed);
+}
 } // namespace kelm::core

@@ -18,5 +18,10 @@ struct MeterLevels
 
     /** Audio thread: folds the block's peak and RMS of its first two channels in. */
     void measure (const juce::AudioBuffer<float>& block) noexcept;
+
+    /** Audio thread: sets clip when a sample of the first two channels passes full scale and
+        measures nothing else, so a lamp shows what happened while no view was open. Nothing to
+        do once it is set. */
+    void noteClipping (const juce::AudioBuffer<float>& block) noexcept;
 };
 } // namespace kelm::core

@@ -180,7 +180,8 @@ void LevelMeter::paint (juce::Graphics& g)
     const auto levelY = [bottom, h] (float db) { return bottom - fraction (db) * h; };
 
     // The labels lie on the track's colour, also where they reach across the gap between the
-    // bars, and outlines and ticks stop at their boxes, so that no line runs through the digits.
+    // bars, and outlines, ticks, the fill and the level lines stop at their boxes, so that
+    // nothing runs through the digits at any level.
     g.setColour (theme.surface);
     for (int i = 0; i < numChannels; ++i)
         g.fillRoundedRectangle (layout.bars[(std::size_t) i], 3.0f);
@@ -218,29 +219,29 @@ void LevelMeter::paint (juce::Graphics& g)
                 g.fillRect (juce::Rectangle<float> (x + 1.5f, from, bw - 3.0f, zoneBottom - from));
             }
         };
-        fillZone (y70, bottom, theme.meterLow);
-        fillZone (y90, y70, theme.meterMid);
-        fillZone (top, y90, theme.meterHot);
-
         besideTheLabels ([&]
         {
+            fillZone (y70, bottom, theme.meterLow);
+            fillZone (y90, y70, theme.meterMid);
+            fillZone (top, y90, theme.meterHot);
+
             g.setColour (theme.edge);
             for (const auto db : tickLevelsDb)
                 g.fillRect (juce::Rectangle<float> (x + 1.0f, levelY (db), bw - 2.0f, 1.0f));
+
+            // Silence shows no lines: at the floor they would sit under the track's bottom edge.
+            if (channel.peakDb > visibleFloorDb)
+            {
+                g.setColour (theme.textPrimary.withAlpha (0.85f));
+                g.fillRect (juce::Rectangle<float> (x + 1.0f, levelY (channel.peakDb), bw - 2.0f, 1.5f));
+            }
+
+            if (channel.holdDb > visibleFloorDb)
+            {
+                g.setColour (theme.textSecondary.withAlpha (0.80f));
+                g.fillRect (juce::Rectangle<float> (x + 1.0f, levelY (channel.holdDb), bw - 2.0f, 1.0f));
+            }
         });
-
-        // Silence shows no lines: at the floor they would sit under the track's bottom edge.
-        if (channel.peakDb > visibleFloorDb)
-        {
-            g.setColour (theme.textPrimary.withAlpha (0.85f));
-            g.fillRect (juce::Rectangle<float> (x + 1.0f, levelY (channel.peakDb), bw - 2.0f, 1.5f));
-        }
-
-        if (channel.holdDb > visibleFloorDb)
-        {
-            g.setColour (theme.textSecondary.withAlpha (0.80f));
-            g.fillRect (juce::Rectangle<float> (x + 1.0f, levelY (channel.holdDb), bw - 2.0f, 1.0f));
-        }
     }
 
     g.setColour (theme.textSecondary);

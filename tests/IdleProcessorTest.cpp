@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -190,6 +191,52 @@ TEST (IdleProcessor, StaysAwakeWhileAnythingWouldChange)
         EXPECT_TRUE (harness.processor.isOutputSilent()) << c.name << " never idle again";
     }
 }
+TEST (IdleProcessor, ASettingChangedDuringSilencePlaysAsTheEngineWouldPlayIt)
+{
+    // Every ramp and crossfade outlasts the four silent blocks, so an instance that went idle
+    // in the middle of one would start the sound from a different place.
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        float value;
+    };
+    const Case cases[] = {
+        { "time", model::time.id, 900.0f },
+        { "sync", model::sync.id, (float) model::indexOf (model::Sync::quarter) },
+        { "feedback", model::feedback.id, 80.0f },
+        { "tone", model::tone.id, 1000.0f },
+        { "mix", model::mix.id, 90.0f },
+        { "ping-pong", model::pingpong.id, 1.0f },
+        { "bypass", kelm::core::ParameterFactory::bypassId, 1.0f },
+    };
+    juce::AudioBuffer<float> silence (2, 4 * blockSize);
+    silence.clear();
+    const auto sound = kelm::test::noise (2, seconds (1.5), 0.5f, 11);
+
+    for (const auto& c : cases)
+    {
+        SideBySide render ({ { model::feedback.id, 40.0f } });
+        render.render (silence);
+        ASSERT_TRUE (render.harness.processor.isOutputSilent()) << c.name;
+
+        render.harness.set (c.id, c.value);
+        render.render (silence);
+        render.render (sound);
+        if (juce::String (c.id) == kelm::core::ParameterFactory::bypassId)
+        {
+            // Bypassed, the sound comes out as it went in, the crossfade long finished.
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_EQ (std::memcmp (render.viaProcessor.getReadPointer (channel), sound.getReadPointer (channel),
+                                        sizeof (float) * (size_t) sound.getNumSamples()),
+                           0)
+                    << c.name;
+            continue;
+        }
+        EXPECT_EQ (render.firstDifference(), -1) << c.name;
+    }
+}
+
 // The lines take nothing below a quarter of a 24-bit step (−156 dBFS), so a tail goes idle once
 // its repeats have fallen that far and a line length has passed, not after the 760 dB float holds.
 TEST (IdleProcessor, GoesIdleOnceTheEchoesFallBelowTheLineFloor)

@@ -72,10 +72,14 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto measureLevels = levelViews.load (std::memory_order_relaxed) > 0;
     if (measureLevels)
         inputLevels.measure (buffer);
+    else
+        inputLevels.noteClipping (buffer);
     bypassMixer.captureDry (buffer, bypassed);
     engine.process (buffer, settings);
     if (measureLevels)
         outputLevels.measure (buffer);
+    else
+        outputLevels.noteClipping (buffer);
     bypassMixer.process (buffer, bypassed);
 }
 

@@ -34,7 +34,8 @@ public:
     kelm::core::MeterLevels& getOutputLevels() noexcept { return outputLevels; }
 
     /** Message thread: a view of the levels opens (true) or closes (false). The audio thread
-        measures them only while one is open, as nobody reads them otherwise. */
+        measures them only while one is open, as nobody reads them otherwise; it notes clipping
+        whenever it plays, so a lamp shows it when a view opens. */
     void showLevels (bool shown) noexcept { levelViews.fetch_add (shown ? 1 : -1, std::memory_order_relaxed); }
 
     /** What the engine runs at from the next block on: the parameters, with a synced time at

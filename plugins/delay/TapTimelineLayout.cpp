@@ -47,7 +47,8 @@ std::array<juce::Point<float>, TapTimelineLayout::envelopePointCount> TapTimelin
     for (int i = 0; i < envelopePointCount; ++i)
     {
         const auto ms = (float) i * spanMs / (float) (envelopePointCount - 1);
-        points[(size_t) i] = { xForTime (ms), yForLevel (std::pow (feedbackRatio, ms / passMs)) };
+        const auto level = juce::jmin (1.0f, std::pow (feedbackRatio, ms / passMs - 1.0f));
+        points[(size_t) i] = { xForTime (ms), yForLevel (level) };
     }
     return points;
 }
@@ -90,9 +91,10 @@ juce::String TapTimelineLayout::lastTimeLabel() const
 
 float TapTimelineLayout::repeatLevel (int repeat) const noexcept
 {
-    const auto repeatsPerPass = DelayEngine::repeatsPerFeedbackPass (pingpong);
-    const auto passes = (repeat + repeatsPerPass - 1) / repeatsPerPass;
-    return std::pow (feedbackRatio, (float) passes);
+    if (repeat == 0)
+        return 1.0f;
+    const auto feedbackSteps = (repeat - 1) / DelayEngine::repeatsPerFeedbackPass (pingpong);
+    return std::pow (feedbackRatio, (float) feedbackSteps);
 }
 
 TapTimelineLayout::Side TapTimelineLayout::repeatSide (int repeat) const noexcept

@@ -44,8 +44,9 @@ public:
     float xForTime (float ms) const noexcept;
     float yForLevel (float level) const noexcept;
 
-    /** The decay of the repeats, sampled evenly over the span: one feedback step per pass
-        through the loop, so it meets the dry sound and the last repeat of every pass. */
+    /** The decay of the repeats, sampled evenly over the span: the input's level through the
+        first pass, then one feedback step per pass through the loop, so it meets the dry sound
+        and the last repeat of every pass. */
     std::array<juce::Point<float>, envelopePointCount> envelope() const noexcept;
 
     /** The dry sound and every repeat that starts inside the span and is still above 2 %. */
@@ -63,9 +64,10 @@ public:
     float amplitude; // how far above the plot's bottom edge level 1 lies
 
 private:
-    /** Relative to the dry sound: the first repeat at the feedback, one more feedback step per
-        pass through the loop. Ping-pong passes once per left-right round trip, so its repeats
-        come in pairs of equal level. */
+    /** Relative to the dry sound: the input goes into the line at full level, so the first
+        pass plays as loud as the input, and each further pass one feedback step lower.
+        Ping-pong passes once per left-right round trip, so its repeats come in pairs of equal
+        level. */
     float repeatLevel (int repeat) const noexcept;
 
     /** Ping-pong sends the input into the left line and each left repeat on to the right. */

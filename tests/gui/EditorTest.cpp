@@ -1,5 +1,6 @@
 #include "ComponentSearch.h"
 #include "DiagnosticsSandbox.h"
+#include "EngineHarness.h"
 #include "ParameterValues.h"
 #include "WidgetFixture.h"
 #include "WindowMouse.h"
@@ -355,6 +356,95 @@ TEST_F (EditorInWindowTest, ChosenSizeIsKeptAndOpensTheNextEditor)
     openEditor();
     EXPECT_EQ (editor->getWidth(), 960);
     EXPECT_EQ (editor->getHeight(), 744);
+}
+
+/** The processor playing blocks of noise as a host plays them, with the delay's editors opened
+    and closed around it, as many at once as a host likes. */
+class EditorLevelsTest : public WidgetFixture
+{
+protected:
+    EditorLevelsTest() { processor.prepareToPlay (48000.0, 512); }
+    ~EditorLevelsTest() override { editors.clear(); }
+
+    void play (float level)
+    {
+        auto block = kelm::test::noise (2, 512, level, ++seed);
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+    }
+
+    /** Whether the block just played was measured, as a meter would take it. */
+    bool measuresWhatPlays()
+    {
+        play (0.5f);
+        return processor.getInputLevels().peak[0].exchange (0.0f) > 0.0f;
+    }
+
+    LevelMeter& meter (const juce::String& caption)
+    {
+        return the<LevelMeter> (*editors.front(), [&caption] (LevelMeter& m) { return m.getTitle() == caption; });
+    }
+
+    void open() { editors.emplace_back (processor.createEditor()); }
+
+    std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+    int seed = 0;
+};
+
+TEST_F (EditorLevelsTest, TheProcessorMeasuresWhileAnyEditorIsOpenWhateverTheOrder)
+{
+    const auto closeFirst = [this] { editors.erase (editors.begin()); };
+    const auto closeLast = [this] { editors.pop_back(); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool measured;
+    };
+    const Step steps[] = {
+        { "no editor", [] {}, false },
+        { "one opened", [this] { open(); }, true },
+        { "a second opened", [this] { open(); }, true },
+        { "the first closed", closeFirst, true },
+        { "the second closed", closeFirst, false },
+        { "one opened again", [this] { open(); }, true },
+        { "a second opened again", [this] { open(); }, true },
+        { "the second closed first", closeLast, true },
+        { "the first closed last", closeLast, false },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_EQ (measuresWhatPlays(), step.measured) << step.what;
+    }
+}
+
+TEST_F (EditorLevelsTest, TheMetersMoveWithWhatPlays)
+{
+    open();
+    play (0.5f);
+    for (const auto* caption : { "in", "out" })
+    {
+        auto& levelMeter = meter (caption);
+        levelMeter.timerCallback();
+        EXPECT_GT (levelMeter.getChannelState (0).peakDb, -20.0f) << caption;
+        EXPECT_GT (levelMeter.getChannelState (1).peakDb, -20.0f) << caption;
+    }
+}
+
+TEST_F (EditorLevelsTest, AClipWhileNoEditorWasOpenLightsTheLampWhenOneOpens)
+{
+    play (0.9f);
+    EXPECT_FALSE (processor.getInputLevels().clip.load());
+    play (1.5f);
+    open();
+    for (const auto* caption : { "in", "out" })
+    {
+        auto& levelMeter = meter (caption);
+        const auto lamp = levelMeter.getLayout().lamp.getCentre().roundToInt();
+        const auto image = levelMeter.createComponentSnapshot (levelMeter.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (image.getPixelAt (lamp.x, lamp.y), theme.meterClip) << caption;
+    }
 }
 
 // Runs in a process of its own (see DiagnosticsSandbox), so the watchdog starts with its timing.

@@ -227,9 +227,11 @@ bool isBlendOf (juce::Colour colour, juce::Colour ground, juce::Colour ink)
            && near (colour.getBlue(), ground.getBlue(), ink.getBlue());
 }
 
-// At 100 % the scale's digits sit on the track's colour alone: no outline, gap or tick runs
-// through their boxes, which stay where the labels were, just above their ticks.
-TEST (LevelMeterScale, NoLineCrossesAScaleLabel)
+// At 100 % the scale's digits sit on the track's colour alone at every level: no outline, gap,
+// tick, fill, peak or hold line runs through their boxes, which stay where the labels were,
+// just above their ticks. The levels rise past each label in half-decibel steps, the RMS 3 dB
+// below the peak, so every edge of the fill and every line crosses each box on the way.
+TEST (LevelMeterScale, NothingCrossesAScaleLabelAtAnyLevel)
 {
     const auto theme = kelm::gui::makeTheme (juce::Colour (0xff4a3fc9));
     const auto typefaces = kelm::gui::acquireTypefaces();
@@ -240,10 +242,17 @@ TEST (LevelMeterScale, NoLineCrossesAScaleLabel)
     };
     for (const auto& c : { Case { "the editor's stereo meter", 2, 36, 215 }, Case { "a shorter one", 2, 36, 180 },
                            Case { "a narrow mono meter", 1, 16, 180 } })
+    for (float peakDb = -61.0f; peakDb <= 1.0f; peakDb += 0.5f)
     {
         kelm::core::MeterLevels levels;
         LevelMeter meter (levels, theme, c.channels, "in");
         meter.setBounds (0, 0, c.width, c.height);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            levels.peak[(size_t) channel] = juce::Decibels::decibelsToGain (peakDb, -100.0f);
+            levels.rms[(size_t) channel] = juce::Decibels::decibelsToGain (peakDb - 3.0f, -100.0f);
+        }
+        meter.timerCallback();
         const auto image = meter.createComponentSnapshot (meter.getLocalBounds(), true, 1.0f);
         const auto layout = meter.getLayout();
         const auto bottom = layout.barTop + layout.barHeight;
@@ -251,7 +260,7 @@ TEST (LevelMeterScale, NoLineCrossesAScaleLabel)
         ASSERT_EQ (layout.scaleLabels.size(), 3u) << c.what;
         for (const auto& [text, box] : layout.scaleLabels)
         {
-            const auto what = juce::String (c.what) + ", " + text;
+            const auto what = juce::String (c.what) + ", " + text + ", peak " + juce::String (peakDb) + " dB";
             const auto db = text.getFloatValue();
             const auto tickY = bottom - (db + 60.0f) / 60.0f * layout.barHeight;
             EXPECT_NEAR ((float) box.getBottom(), db == 0.0f ? layout.barTop + 11.0f : tickY - 1.0f, 1.0f) << what;

@@ -81,21 +81,22 @@ TEST (TapTimelineLayout, OneDotPerAudibleEchoInsideTheSpan)
         std::vector<float> x, levels, radii;
     };
     for (const auto& c : {
-             Case { "500 ms at 50 %: the last dot exactly on the right edge", 500.0, 0.5f,
-                    { 53.0f, 166.0f, 279.0f, 392.0f, 505.0f },
-                    { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f },
-                    { 13.0f, 8.0f, 5.5f, 4.25f, 3.625f } },
-             Case { "0 %: only the dry sound", 500.0, 0.0f, { 53.0f }, { 1.0f }, { 13.0f } },
-             Case { "2000 ms: one repeat, at the right edge", 2000.0, 0.5f, { 53.0f, 505.0f }, { 1.0f, 0.5f },
-                    { 13.0f, 8.0f } },
+             Case { "500 ms at 50 %: the first repeat as loud as the input, the last dot exactly on the right edge",
+                    500.0, 0.5f, { 53.0f, 166.0f, 279.0f, 392.0f, 505.0f },
+                    { 1.0f, 1.0f, 0.5f, 0.25f, 0.125f },
+                    { 13.0f, 13.0f, 8.0f, 5.5f, 4.25f } },
+             Case { "0 %: the dry sound and the one repeat, at full level", 500.0, 0.0f, { 53.0f, 166.0f },
+                    { 1.0f, 1.0f }, { 13.0f, 13.0f } },
+             Case { "2000 ms: one repeat, at the right edge", 2000.0, 0.5f, { 53.0f, 505.0f }, { 1.0f, 1.0f },
+                    { 13.0f, 13.0f } },
              Case { "2500 ms, as \"1/1\" at 90 BPM: the first repeat lies beyond the span", 2500.0, 0.5f, { 53.0f },
                     { 1.0f }, { 13.0f } },
              Case { "\"1/4\" at 140 BPM", 60000.0 / 140.0, 0.5f,
                     { 53.0f, 149.857f, 246.714f, 343.571f, 440.429f },
-                    { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f },
-                    { 13.0f, 8.0f, 5.5f, 4.25f, 3.625f } },
-             Case { "10 %: the second repeat is below 2 %", 300.0, 0.1f, { 53.0f, 120.8f }, { 1.0f, 0.1f },
-                    { 13.0f, 4.0f } } })
+                    { 1.0f, 1.0f, 0.5f, 0.25f, 0.125f },
+                    { 13.0f, 13.0f, 8.0f, 5.5f, 4.25f } },
+             Case { "10 %: the third repeat is below 2 %", 300.0, 0.1f, { 53.0f, 120.8f, 188.6f },
+                    { 1.0f, 1.0f, 0.1f }, { 13.0f, 13.0f, 4.0f } } })
     {
         const auto layout = editorLayout (c.delayMs, c.feedback);
         const auto dots = layout.dots();
@@ -117,11 +118,11 @@ TEST (TapTimelineLayout, HighFeedbackAtTheShortestTimeStopsAt24Dots)
     const auto dots = layout.dots();
     ASSERT_EQ (dots.size(), 24u);
     EXPECT_NEAR (dots.back().x, 53.0f + 23.0f / 2000.0f * 452.0f, 1.0e-4f) << "crowded at the left edge";
-    EXPECT_NEAR (dots.back().level, std::pow (0.95f, 23.0f), 1.0e-6f);
+    EXPECT_NEAR (dots.back().level, std::pow (0.95f, 22.0f), 1.0e-6f);
 
     const auto envelope = layout.envelope();
     EXPECT_FLOAT_EQ (envelope[0].y, layout.yForLevel (1.0f));
-    EXPECT_NEAR (envelope[1].y, layout.yForLevel (0.2015f), 0.05f) << "0.95 ^ 31.25";
+    EXPECT_NEAR (envelope[1].y, layout.yForLevel (0.2121f), 0.05f) << "0.95 ^ 30.25";
     EXPECT_GT (envelope[4].y, layout.yForLevel (0.01f)) << "close to silence by the fourth point";
 }
 
@@ -148,11 +149,12 @@ TEST (TapTimelineLayout, PingPongEnvelopeFallsOncePerRoundTrip)
     const auto dots = layout.dots();
     ASSERT_EQ (dots.size(), 5u);
 
-    // Through the dry sound and each right repeat, which ends a round trip; the left repeat
-    // before it, at the same level, lies below.
+    // Through the dry sound, the first round trip at the input's level and each right repeat,
+    // which ends a round trip; a later left repeat, at the level of the right one after it,
+    // lies below.
     for (size_t i = 0; i < dots.size(); ++i)
     {
-        if (i % 2 == 0)
+        if (i % 2 == 0 || i == 1)
             EXPECT_FLOAT_EQ (envelope[i * 16].y, dots[i].levelY) << "echo " << i;
         else
             EXPECT_LT (envelope[i * 16].y, dots[i].levelY) << "echo " << i;
@@ -178,12 +180,12 @@ TEST (TapTimelineLayout, PingPongAlternatesTheDotsInsideThePlot)
         }
     }
 
-    // Where the clamps bite: at 95 % the first repeat would leave the top, at 50 % the sixth
+    // Where the clamps bite: at 95 % the first repeat would leave the top, at 50 % the eighth
     // the bottom.
     const auto loud = editorLayout (250.0, 0.95f, true).dots();
     EXPECT_FLOAT_EQ (loud[1].y, 12.0f + loud[1].radius);
     const auto soft = editorLayout (250.0, 0.5f, true).dots();
-    EXPECT_FLOAT_EQ (soft[6].y, 172.0f - soft[6].radius);
+    EXPECT_FLOAT_EQ (soft[8].y, 172.0f - soft[8].radius);
 }
 
 TEST (TapTimelineLayout, LastTimeLabelSaysWhenEchoesGoOnBeyondTwoSeconds)
@@ -197,12 +199,13 @@ TEST (TapTimelineLayout, LastTimeLabelSaysWhenEchoesGoOnBeyondTwoSeconds)
         const char* label;
     };
     for (const auto& c : { Case { "5 audible repeats of 500 ms", 500.0, 0.5f, false, ">2s" },
-                           Case { "no audible repeat", 500.0, 0.0f, false, "2s" },
+                           Case { "one repeat, inside the span", 500.0, 0.0f, false, "2s" },
                            Case { "76 repeats of 1 ms", 1.0, 0.95f, false, "2s" },
                            Case { "76 repeats of 100 ms", 100.0, 0.95f, false, ">2s" },
-                           Case { "one repeat of 1900 ms", 1900.0, 0.1f, false, "2s" },
+                           Case { "1900 ms at 10 %: the second repeat plays beyond", 1900.0, 0.1f, false, ">2s" },
+                           Case { "1900 ms at 1 %: the second repeat is inaudible", 1900.0, 0.01f, false, "2s" },
                            Case { "one repeat of 2500 ms, as \"1/1\" at 90 BPM", 2500.0, 0.1f, false, ">2s" },
-                           Case { "3 audible repeats of 350 ms", 350.0, 0.35f, false, "2s" },
+                           Case { "4 audible repeats of 350 ms", 350.0, 0.35f, false, "2s" },
                            Case { "ping-pong: 3 audible round trips of 700 ms", 350.0, 0.35f, true, ">2s" } })
         EXPECT_EQ (editorLayout (c.delayMs, c.feedback, c.pingPong).lastTimeLabel(), c.label) << c.what;
 }
@@ -228,8 +231,7 @@ TEST (TapTimelineLayout, RepeatsHaveTheLevelsAndSidesTheEnginePlays)
 {
     // The defaults, full wet with the tone open: a short burst passes the repeat filters as it
     // is, and at this level tanh is all but straight, so each repeat keeps the level the loop
-    // gives it. The timeline draws the first repeat at the feedback and the others relative to
-    // it, as the engine plays them.
+    // gives it. The timeline draws each repeat at that level relative to the input.
     constexpr double sampleRate = 48000.0;
     constexpr int period = 16800; // 350 ms
     for (const auto pingPong : { false, true })
@@ -238,17 +240,18 @@ TEST (TapTimelineLayout, RepeatsHaveTheLevelsAndSidesTheEnginePlays)
         running.toneHz = 20000.0f;
         running.mix = 1.0f;
         const auto dots = TapTimelineLayout (running, 532.0f, 200.0f).dots();
-        ASSERT_EQ (dots.size(), pingPong ? 6u : 4u) << "ping-pong " << pingPong;
+        ASSERT_EQ (dots.size(), pingPong ? 6u : 5u) << "ping-pong " << pingPong;
 
         DelayEngine engine;
         engine.prepare (sampleRate, running);
-        auto out = kelm::test::burst ((int) dots.size() * period + 1000, 0.05f, 0.05f);
+        const auto input = kelm::test::burst ((int) dots.size() * period + 1000, 0.05f, 0.05f);
+        auto out = input;
         engine.process (out, running);
 
         // RMS rather than peak: it does not depend on where the samples fall on the burst's wave.
+        const auto inputLevel = input.getRMSLevel (0, 0, 300);
         const auto levelOf = [&out] (size_t repeat, int channel)
         { return out.getRMSLevel (channel, (int) repeat * period - 100, 300); };
-        const auto firstLevel = levelOf (1, 0);
         for (size_t i = 1; i < dots.size(); ++i)
         {
             const auto left = levelOf (i, 0);
@@ -256,8 +259,8 @@ TEST (TapTimelineLayout, RepeatsHaveTheLevelsAndSidesTheEnginePlays)
             const auto side = sideOf (left, right);
             EXPECT_STREQ (nameOf (dots[i].side), nameOf (side)) << "ping-pong " << pingPong << ", repeat " << i;
 
-            const auto drawn = dots[i].level / dots[1].level;
-            const auto played = std::max (left, right) / firstLevel;
+            const auto drawn = dots[i].level;
+            const auto played = std::max (left, right) / inputLevel;
             EXPECT_NEAR (drawn, played, 0.01f * drawn) << "ping-pong " << pingPong << ", repeat " << i;
         }
     }
