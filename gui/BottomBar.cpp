@@ -1,5 +1,7 @@
 #include "BottomBar.h"
 
+#include <algorithm>
+
 #include "kelm_Typography.h"
 #include "core/ParameterFactory.h"
 
@@ -110,6 +112,16 @@ void BottomBar::resized()
         const auto width = centreWidth > 0 ? centreWidth : juce::jmin (getWidth() / 4, 130);
         centre->setBounds ((getWidth() - width) / 2, (getHeight() - chipHeight) / 2, width, chipHeight);
     }
+
+    // Tab goes from left to right, whatever heights the controls have.
+    std::vector<juce::Component*> leftToRight;
+    for (auto* child : getChildren())
+        leftToRight.push_back (child);
+    std::stable_sort (leftToRight.begin(), leftToRight.end(),
+                      [] (const juce::Component* a, const juce::Component* b) { return a->getX() < b->getX(); });
+    int focusOrder = 0;
+    for (auto* child : leftToRight)
+        child->setExplicitFocusOrder (++focusOrder);
 }
 
 void BottomBar::paint (juce::Graphics& g)

@@ -52,6 +52,14 @@ HeaderBar::HeaderBar (core::ProcessorBase& processorToShow, const Theme& themeTo
                                                                &slotBButton, &undoButton, &redoButton, &helpButton,
                                                                &settingsButton })
         addAndMakeVisible (button);
+
+    // Tab follows the strip from left to right; by position alone, the icons a pixel higher
+    // than "a" and "b" would come first.
+    int focusOrder = 0;
+    for (auto* button : std::initializer_list<juce::Button*> { &prevButton, &presetButton, &nextButton, &slotAButton,
+                                                               &slotBButton, &undoButton, &redoButton, &helpButton,
+                                                               &settingsButton })
+        button->setExplicitFocusOrder (++focusOrder);
     addChildComponent (stepNotice);
 
     processor.getPresetManager().addChangeListener (this);

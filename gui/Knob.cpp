@@ -66,6 +66,9 @@ Knob::Knob (kelm::core::StateManager& stateToUse, const juce::String& paramId, c
     parameter = &state->getParameter (paramId);
     attachment = std::make_unique<juce::SliderParameterAttachment> (*treeParameter, slider, &state->undoManager);
     slider.setRotaryParameters (travelStart, travelEnd, true);
+    // Reached with Tab and turned with the arrow keys; a click leaves the keyboard to the host.
+    slider.setWantsKeyboardFocus (true);
+    slider.setMouseClickGrabsKeyboardFocus (false);
 
     const auto defaultValue = parameter->getNormalisableRange().snapToLegalValue (
         parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue())));
@@ -91,6 +94,9 @@ Knob::Knob (kelm::core::StateManager& stateToUse, const juce::String& paramId, c
 
     chip = std::make_unique<ValueChip> (*state, paramId, theme, tooltip);
     chip->setTitle (labelText);
+    // The knob is reached through its slider, which the arrow keys turn; its chip is not a
+    // second stop for Tab.
+    chip->setWantsKeyboardFocus (false);
 
     if (tooltip.isNotEmpty())
     {

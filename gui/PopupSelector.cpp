@@ -65,6 +65,7 @@ PopupSelector::PopupSelector (kelm::core::StateManager& state, const juce::Strin
     }
 
     backdrop.follow (*this);
+    setWantsKeyboardFocus (true);
 
     const auto lastIndex = (long) choice->choices.size() - 1;
     attachment = std::make_unique<juce::ParameterAttachment> (*choice, [this, lastIndex] (float value)
@@ -97,6 +98,24 @@ void PopupSelector::mouseUp (const juce::MouseEvent& event)
 {
     if (choice != nullptr && getLocalBounds().toFloat().contains (event.position))
         toggleList();
+}
+
+bool PopupSelector::keyPressed (const juce::KeyPress& key)
+{
+    if (choice == nullptr || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    if (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey)
+    {
+        toggleList();
+        return true;
+    }
+
+    const auto step = key == juce::KeyPress::downKey ? 1 : key == juce::KeyPress::upKey ? -1 : 0;
+    if (step == 0)
+        return false;
+    const auto index = juce::jlimit (0, choice->choices.size() - 1, selectedIndex + step);
+    attachment->setValueAsCompleteGesture ((float) index);
+    return true;
 }
 
 void PopupSelector::toggleList()

@@ -21,6 +21,8 @@ public:
     ~PopupSelector() override;
 
     void mouseUp (const juce::MouseEvent& event) override;
+    /** Space or Return opens the list; Up and Down step through the choices without it. */
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
 
     /** The open list: a row per choice. A click on a row picks it; a click anywhere else, a

@@ -24,6 +24,8 @@ RoundToggle::RoundToggle (kelm::core::StateManager& state, const juce::String& p
         {
             on = value > 0.5f;
             repaint();
+            if (auto* handler = getAccessibilityHandler())
+                handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
         });
         attachment->sendInitialUpdate();
 
@@ -48,6 +50,36 @@ RoundToggle::RoundToggle (kelm::core::StateManager& state, const juce::String& p
 }
 
 RoundToggle::~RoundToggle() = default;
+
+/** A switch to screen readers: pressed or toggled by them, read as on or off. */
+class RoundToggle::SwitchHandler : public juce::AccessibilityHandler
+{
+public:
+    explicit SwitchHandler (RoundToggle& owner)
+        : juce::AccessibilityHandler (owner, juce::AccessibilityRole::toggleButton,
+                                      juce::AccessibilityActions()
+                                          .addAction (juce::AccessibilityActionType::press, [&owner] { owner.flip(); })
+                                          .addAction (juce::AccessibilityActionType::toggle, [&owner] { owner.flip(); })),
+          toggle (owner)
+    {
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        const auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+        return toggle.on ? state.withChecked() : state;
+    }
+
+private:
+    RoundToggle& toggle;
+};
+
+std::unique_ptr<juce::AccessibilityHandler> RoundToggle::createAccessibilityHandler()
+{
+    if (parameter == nullptr)
+        return createIgnoredAccessibilityHandler (*this);
+    return std::make_unique<SwitchHandler> (*this);
+}
 
 void RoundToggle::mouseUp (const juce::MouseEvent& event)
 {

@@ -30,8 +30,11 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
     void paint (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    class SwitchHandler;
+
     void flip();
     /** The disc, centred, one pixel inside the shorter side. */
     juce::Rectangle<float> discBounds() const;

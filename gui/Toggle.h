@@ -17,6 +17,9 @@ public:
             const juce::String& buttonText, const juce::String& tooltip);
     ~Toggle() override;
 
+    /** Space flips it, as it flips every switch; Return too, as JUCE's buttons take it. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     std::unique_ptr<juce::ButtonParameterAttachment> attachment;
 

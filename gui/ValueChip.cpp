@@ -23,8 +23,17 @@ ValueChip::ValueChip (kelm::core::StateManager& stateToUse, const juce::String& 
     if (state->parameters.getParameter (paramId) != nullptr)
     {
         parameter = &state->getParameter (paramId);
-        attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float) { repaint(); });
+        attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float)
+        {
+            repaint();
+            if (auto* handler = getAccessibilityHandler())
+                handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+        });
         attachment->sendInitialUpdate();
+
+        // Reached with Tab; a click leaves the keyboard to the host, as the knobs do.
+        setWantsKeyboardFocus (true);
+        setMouseClickGrabsKeyboardFocus (false);
     }
     else
     {
@@ -38,6 +47,56 @@ ValueChip::ValueChip (kelm::core::StateManager& stateToUse, const juce::String& 
 }
 
 ValueChip::~ValueChip() = default;
+
+/** The parameter as a screen reader reads and sets it: in its own units, shown as its text. */
+class ValueChip::ParameterValue : public juce::AccessibilityValueInterface
+{
+public:
+    explicit ParameterValue (ValueChip& owner) : chip (owner) {}
+
+    bool isReadOnly() const override { return false; }
+    double getCurrentValue() const override { return chip.parameter->convertFrom0to1 (chip.parameter->getValue()); }
+    juce::String getCurrentValueAsString() const override { return chip.parameter->getCurrentValueAsText(); }
+    void setValue (double newValue) override { chip.setAsCompleteGesture (chip.parameter->convertTo0to1 ((float) newValue)); }
+    void setValueAsString (const juce::String& newValue) override { setValue (newValue.getDoubleValue()); }
+
+    AccessibleValueRange getRange() const override
+    {
+        const auto& range = chip.parameter->getNormalisableRange();
+        return { { range.start, range.end }, (double) (range.end - range.start) * keyStep };
+    }
+
+private:
+    ValueChip& chip;
+};
+
+std::unique_ptr<juce::AccessibilityHandler> ValueChip::createAccessibilityHandler()
+{
+    if (parameter == nullptr)
+        return createIgnoredAccessibilityHandler (*this);
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::slider,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { showEditor(); }),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<ParameterValue> (*this) });
+}
+
+bool ValueChip::keyPressed (const juce::KeyPress& key)
+{
+    if (parameter == nullptr || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    if (key == juce::KeyPress::returnKey)
+    {
+        showEditor();
+        return true;
+    }
+
+    const auto up = key == juce::KeyPress::upKey || key == juce::KeyPress::rightKey;
+    const auto down = key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey;
+    if (! up && ! down)
+        return false;
+    setAsCompleteGesture (parameter->getValue() + (up ? keyStep : -keyStep));
+    return true;
+}
 
 float ValueChip::legalValue (float normalised) const
 {

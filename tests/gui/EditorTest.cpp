@@ -187,6 +187,91 @@ protected:
     }
 };
 
+TEST_F (EditorInWindowTest, TabReachesEveryControlInVisualOrderAndEachTellsAScreenReaderWhatItIs)
+{
+    // Two edits and one undo, so that undo and redo are both there to be reached.
+    for (const auto mix : { 30.0f, 40.0f })
+    {
+        state.undoManager.beginNewTransaction();
+        setValue (state.parameters, "mix", mix);
+        state.parameters.copyState();
+    }
+    state.undoManager.undo();
+    header().refresh();
+
+    const juce::StringArray expected { "previous preset", presetButton().getTitle(), "next preset", "a", "b", "undo",
+                                       "redo", "help", "settings", "time", "feedback", "tone", "sync",
+                                       "bypass: plugin klanglos durchschleifen", "ping-pong", "mix" };
+    editor->grabKeyboardFocus();
+    juce::StringArray reached;
+    for (int press = 0; press < expected.size(); ++press)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        reached.add (focused->getTitle());
+        auto* handler = focused->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << focused->getTitle();
+        EXPECT_NE (handler->getRole(), juce::AccessibilityRole::unspecified) << focused->getTitle();
+        EXPECT_NE (handler->getRole(), juce::AccessibilityRole::ignored) << focused->getTitle();
+        if (handler->getRole() == juce::AccessibilityRole::toggleButton)
+        {
+            EXPECT_TRUE (handler->getCurrentState().isCheckable()) << focused->getTitle();
+        }
+        if (handler->getRole() == juce::AccessibilityRole::slider || handler->getRole() == juce::AccessibilityRole::comboBox)
+        {
+            EXPECT_NE (handler->getValueInterface(), nullptr) << focused->getTitle();
+        }
+        editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    }
+    EXPECT_EQ (reached, expected);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent()->getTitle(), expected[0]) << "round again";
+}
+
+TEST_F (EditorInWindowTest, KeysChangeTheFocusedControlAndItsScreenReaderValue)
+{
+    struct Case
+    {
+        const char* title;
+        int keyCode;
+        const char* parameter;
+        float before, after;
+    };
+    const Case cases[] = {
+        { "bypass: plugin klanglos durchschleifen", juce::KeyPress::spaceKey, "bypass", 0.0f, 1.0f },
+        { "ping-pong", juce::KeyPress::spaceKey, "pingpong", 0.0f, 1.0f },
+        { "sync", juce::KeyPress::downKey, "sync", 0.0f, 1.0f },
+        { "mix", juce::KeyPress::upKey, "mix", 25.0f, 26.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto& target = control (c.title);
+        target.grabKeyboardFocus();
+        ASSERT_TRUE (target.hasKeyboardFocus (false)) << c.title;
+        auto* handler = target.getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << c.title;
+        const auto readOut = [handler]
+        {
+            if (auto* value = handler->getValueInterface())
+                return value->getCurrentValueAsString();
+            return juce::String (handler->getCurrentState().isChecked() ? "on" : "off");
+        };
+        const auto before = readOut();
+        EXPECT_NEAR (valueOf (state.parameters, c.parameter), c.before, 1.0e-3f) << c.title;
+
+        editor->getPeer()->handleKeyPress (juce::KeyPress (c.keyCode));
+        serveMessages();
+        EXPECT_NEAR (valueOf (state.parameters, c.parameter), c.after, 1.0e-3f) << c.title;
+        EXPECT_NE (readOut(), before) << c.title;
+    }
+
+    // A knob turns with the arrow keys through its slider.
+    auto& time = the<juce::Slider> (*editor, titled ("time"));
+    time.grabKeyboardFocus();
+    const auto timeBefore = valueOf (state.parameters, "time");
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_GT (valueOf (state.parameters, "time"), timeBefore);
+}
+
 TEST_F (EditorInWindowTest, PresetChosenInThePanelLoadsAndShowsInTheHeader)
 {
     const auto chosen = presets.getFactoryPresetNames()[4];
