@@ -117,7 +117,11 @@ EditorShell::EditorShell (kelm::core::ProcessorBase& processorToEdit, juce::Colo
 
     addMouseListener (this, true);
 
-    const auto scale = initialScale();
+    rememberedScale = initialScale();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    openedScale = display != nullptr ? fittingScale (rememberedScale, { baseWidth, baseHeight }, display->userArea)
+                                     : rememberedScale;
+    const auto scale = openedScale;
 
     suppressLayout = true;
     setResizable (true, false);
@@ -169,6 +173,27 @@ float EditorShell::initialScale() const
     return scale;
 }
 
+float EditorShell::fittingScale (float chosen, juce::Point<int> baseSize, juce::Rectangle<int> usableArea)
+{
+    const auto fits = [&] (float scale)
+    {
+        return juce::roundToInt ((float) baseSize.x * scale) <= usableArea.getWidth()
+               && juce::roundToInt ((float) baseSize.y * scale) <= usableArea.getHeight();
+    };
+    if (fits (chosen))
+        return chosen;
+    for (auto offered = HeaderBar::offeredScales.rbegin(); offered != HeaderBar::offeredScales.rend(); ++offered)
+        if (*offered < chosen && fits (*offered))
+            return *offered;
+    return minimumScale;
+}
+
+float EditorShell::chosenScale() const
+{
+    const auto scale = (float) getWidth() / (float) baseWidth;
+    return std::abs (scale - openedScale) < 0.001f ? rememberedScale : scale;
+}
+
 juce::File EditorShell::uiScaleFile() const
 {
     return core::userDataFolder().getChildFile (processor.getName()).getChildFile ("ui-scale.txt");
@@ -181,7 +206,7 @@ void EditorShell::saveUiScale()
 
     const auto file = uiScaleFile();
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (juce::String ((float) getWidth() / (float) baseWidth, 4, false));
+    file.replaceWithText (juce::String (chosenScale(), 4, false));
 }
 
 void EditorShell::paint (juce::Graphics& g)
@@ -197,7 +222,7 @@ void EditorShell::resized()
     const auto scale = (float) getWidth() / (float) baseWidth;
     root.setTransform (juce::AffineTransform::scale (scale, (float) getHeight() / (float) baseHeight));
 
-    processor.getStateManager().editorScale.store (scale);
+    processor.getStateManager().editorScale.store (chosenScale());
     debounce.startTimer (scaleSaveDelayMs);
 
     // Not a child of the scaled root: it must follow the pointer in the window's own pixels.

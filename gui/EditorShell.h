@@ -75,6 +75,10 @@ public:
 
     void saveUiScale();
 
+    /** The scale a window opens at: the chosen one where the window fits the usable area, else
+        the largest offered scale below it that fits, else the smallest scale the window takes. */
+    static float fittingScale (float chosen, juce::Point<int> baseSize, juce::Rectangle<int> usableArea);
+
 protected:
     kelm::core::ProcessorBase& processor;
     Theme theme;
@@ -83,11 +87,17 @@ private:
     /** The stored editor scale, unless the scale file holds a sensible one. */
     float initialScale() const;
 
+    /** The scale the user chose: while the window keeps the size it was fitted to the screen
+        at, the one it was fitted from, so a small screen never changes what is remembered. */
+    float chosenScale() const;
+
     juce::SharedResourcePointer<TypefaceCache> typefaces;
     LookAndFeel lookAndFeel;
     int baseWidth;
     int baseHeight;
     bool suppressLayout = false;
+    float rememberedScale = 1.0f;
+    float openedScale = 1.0f;
     UiBeatTimer uiBeat;
     DebounceTimer debounce;
     juce::Component root;

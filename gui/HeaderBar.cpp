@@ -226,14 +226,15 @@ juce::PopupMenu HeaderBar::createSettingsMenu()
     menu.addItem (latency.setEnabled (false));
     menu.addSeparator();
 
-    for (const auto percentage : { 100, 125, 150, 200 })
+    for (const auto scale : offeredScales)
     {
+        const auto percentage = juce::roundToInt (scale * 100.0f);
         // The menu may outlive the editor; an item chosen after that does nothing.
         juce::PopupMenu::Item size ("size " + juce::String (percentage) + " %");
-        size.setID (percentage).setAction ([safeThis = SafePointer<HeaderBar> (this), percentage]
+        size.setID (percentage).setAction ([safeThis = SafePointer<HeaderBar> (this), scale]
         {
             if (safeThis != nullptr && safeThis->onSizeChosen)
-                safeThis->onSizeChosen ((float) percentage / 100.0f);
+                safeThis->onSizeChosen (scale);
         });
         menu.addItem (size);
     }

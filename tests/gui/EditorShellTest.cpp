@@ -183,6 +183,55 @@ TEST_F (EditorShellTest, InitialSizeComesFromTheScaleFileOrTheStoredScale)
     }
 }
 
+TEST (EditorShellScale, OpensAtTheChosenScaleOrTheLargestOfferedOneThatFitsTheScreen)
+{
+    struct Case
+    {
+        float chosen;
+        int screenWidth, screenHeight;
+        float opensAt;
+    };
+    const Case cases[] = {
+        { 2.0f, 1920, 1080, 2.0f },   // 1280 x 992 fits
+        { 2.0f, 1366, 768, 1.5f },    // 960 x 744 is the largest that fits a laptop
+        { 2.0f, 1280, 992, 2.0f },    // exactly
+        { 2.0f, 1280, 991, 1.5f },
+        { 1.37f, 1366, 768, 1.37f },  // a dragged size that fits stays
+        { 1.37f, 1024, 600, 1.0f },   // never larger than chosen: 1.25 is 620 high
+        { 1.0f, 800, 480, 0.75f },    // nothing offered fits: the smallest size the window takes
+        { 0.75f, 1366, 768, 0.75f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (EditorShell::fittingScale (c.chosen, { 640, 496 }, { 0, 0, c.screenWidth, c.screenHeight }),
+                         c.opensAt)
+            << c.chosen << " on " << c.screenWidth << " x " << c.screenHeight;
+}
+
+/** Runs on a laptop's display of its own, 1366 x 768, which its ctest entry starts. */
+using EditorShellOnASmallDisplayTest = EditorShellTest;
+
+TEST_F (EditorShellOnASmallDisplayTest, OpensAtAFittingSizeAndKeepsTheRememberedOne)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    if (display->userArea != juce::Rectangle<int> (0, 0, 1366, 768))
+        GTEST_SKIP() << "needs a display of 1366 x 768, not " << display->userArea.toString();
+
+    writeScaleFile ("2.0000");
+    auto editor = open();
+    EXPECT_EQ (editor->getWidth(), 960);
+    EXPECT_EQ (editor->getHeight(), 744);
+    EXPECT_FLOAT_EQ (state.editorScale.load(), 2.0f) << "the project keeps the choice";
+    editor.reset();
+    EXPECT_EQ (scaleFileText(), "2.0000") << "and so does every instance's file";
+
+    // A size the user picks on this screen is the new choice.
+    editor = open();
+    childOf<HeaderBar> (*editor).onSizeChosen (1.25f);
+    editor.reset();
+    EXPECT_EQ (scaleFileText(), "1.2500");
+}
+
 TEST_F (EditorShellTest, AFolderInPlaceOfTheScaleFileIsIgnored)
 {
     scaleFile().createDirectory();
