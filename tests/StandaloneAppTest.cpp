@@ -5,6 +5,7 @@
 #include "ProgramWindow.h"
 #include "gui/Theme.h"
 #include "hosting/WindowCapture.h"
+#include "plugins/delay/Editor.h"
 #include "plugins/delay/ProcessorWithEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -123,11 +124,11 @@ TEST_F (StandaloneAppTest, SaysOverTheEditorThatNoAudioDeviceIsOpen)
 {
     auto app = start();
     ASSERT_NO_FATAL_FAILURE (waitForWindowOf (*app));
-    // The notice is a card in the colours of JUCE's title bar, which the editor never uses; the
-    // card takes a fifth of the content, its text and buttons included.
-    const auto noticeColour
-        = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    EXPECT_GT (contentShareOnceShown (noticeColour, 0.1f), 0.1f);
+    // The notice is a panel of the editor's theme, on the surface colour that the editor shows
+    // elsewhere only on its meters' tracks; the panel takes a fifth of the content, its text and
+    // buttons included.
+    const auto surface = kelm::gui::makeTheme (kelm::plugins::kelmdelay::Editor::accent()).surface;
+    EXPECT_GT (contentShareOnceShown (surface, 0.12f), 0.12f);
 }
 
 TEST_F (StandaloneAppTest, KeepsTheInputMutedWhenTheUserMutedIt)

@@ -7,14 +7,13 @@ namespace kelm::plugins::kelmdelay
 {
 namespace
 {
-const juce::Colour accentColour (0xff4a3fc9);
 constexpr int logicalWidth = 640;
 constexpr int logicalHeight = 496;
 constexpr int pingpongWidth = 96;
 } // namespace
 
 Editor::Editor (Processor& delayProcessor)
-    : EditorShell (delayProcessor, accentColour, logicalWidth, logicalHeight)
+    : EditorShell (delayProcessor, accent(), logicalWidth, logicalHeight)
 {
     using kelm::gui::Knob;
     const auto& handles = delayProcessor.getParameterHandles();

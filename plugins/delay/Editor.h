@@ -22,6 +22,9 @@ public:
     explicit Editor (Processor& processor);
     ~Editor() override;
 
+    /** The delay's accent, around which everything shown for it is drawn. */
+    static juce::Colour accent() { return juce::Colour (0xff4a3fc9); }
+
 private:
     std::unique_ptr<TapTimelineView> timeline;
     std::unique_ptr<kelm::gui::LevelMeter> inputMeter;

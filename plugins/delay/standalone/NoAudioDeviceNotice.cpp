@@ -1,6 +1,7 @@
 #include "NoAudioDeviceNotice.h"
 
 #include "ProductInfo.h"
+#include "gui/kelm_Typography.h"
 
 namespace kelm::plugins::kelmdelay
 {
@@ -8,17 +9,19 @@ namespace
 {
     constexpr int padding = 18;
     constexpr int buttonHeight = 28;
-    constexpr float cornerRadius = 8.0f;
+    constexpr float shadeDepth = 2.0f;
     const juce::String heading ("No audio device is open");
     const juce::String advice (juce::String (kelm::product::name)
                                + " cannot hear or play anything until you choose\n"
                                  "an input and an output in Options > Audio/MIDI Settings...");
 } // namespace
 
-NoAudioDeviceNotice::NoAudioDeviceNotice (juce::AudioDeviceManager& devicesToWatch,
+NoAudioDeviceNotice::NoAudioDeviceNotice (juce::AudioDeviceManager& devicesToWatch, const kelm::gui::Theme& themeToUse,
                                           std::function<void()> openAudioSettings)
-    : devices (devicesToWatch)
+    : devices (devicesToWatch), theme (themeToUse)
 {
+    // Not inside the editor, so its look-and-feel is its own.
+    setLookAndFeel (&lookAndFeel);
     settingsButton.onClick = std::move (openAudioSettings);
     dismissButton.onClick = [this]
     {
@@ -33,22 +36,30 @@ NoAudioDeviceNotice::NoAudioDeviceNotice (juce::AudioDeviceManager& devicesToWat
     showWhileNoDeviceIsOpen();
 }
 
-NoAudioDeviceNotice::~NoAudioDeviceNotice() { devices.removeChangeListener (this); }
+NoAudioDeviceNotice::~NoAudioDeviceNotice()
+{
+    devices.removeChangeListener (this);
+    setLookAndFeel (nullptr);
+}
 
 void NoAudioDeviceNotice::paint (juce::Graphics& g)
 {
-    // In the colours of the window's title bar and menus, which this belongs to, not the editor.
-    const auto card = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (findColour (juce::ResizableWindow::backgroundColourId));
-    g.fillRoundedRectangle (card, cornerRadius);
-    g.setColour (findColour (juce::TextButton::buttonColourId).brighter (0.4f));
-    g.drawRoundedRectangle (card, cornerRadius, 1.0f);
+    // A panel of the editor, as the preset panel is: its shade below the face, inside the bounds.
+    const auto w = (float) getWidth();
+    const auto h = juce::jmax ((float) getHeight() - shadeDepth, 0.0f);
+    g.setColour (theme.shadowBase.withAlpha (0.35f));
+    g.fillRoundedRectangle (0.0f, shadeDepth, w, h, theme.radiusLarge);
+    g.setColour (theme.surface);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, theme.radiusLarge);
+    g.setColour (theme.edge);
+    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), theme.radiusLarge, 1.0f);
 
     auto text = getLocalBounds().reduced (padding);
-    g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (juce::Font (18.0f, juce::Font::bold));
+    g.setColour (theme.textPrimary);
+    g.setFont (kelm::gui::boldDisplayFont (18.0f));
     g.drawText (heading, text.removeFromTop (24), juce::Justification::centredLeft);
-    const juce::Font body (15.0f);
+    const auto body = kelm::gui::bodyFont (14.0f);
+    g.setColour (theme.textSecondary);
     g.setFont (body);
     g.drawMultiLineText (advice, text.getX(), text.getY() + juce::roundToInt (body.getAscent()) + 4, text.getWidth());
 }

@@ -2,6 +2,7 @@
 
 #include "ProductInfo.h"
 #include "core/ProcessorBase.h"
+#include "plugins/delay/Editor.h"
 
 namespace kelm::plugins::kelmdelay
 {
@@ -10,7 +11,8 @@ StandaloneWindow::StandaloneWindow (juce::PropertySet& settings)
                                     juce::LookAndFeel::getDefaultLookAndFeel().findColour (
                                         juce::ResizableWindow::backgroundColourId),
                                     &settings, false),
-      notice (getDeviceManager(), [this] { pluginHolder->showAudioSettingsDialog(); })
+      notice (getDeviceManager(), kelm::gui::makeTheme (Editor::accent()),
+              [this] { pluginHolder->showAudioSettingsDialog(); })
 {
     // Stays in front of the content, which "Reset to default state" creates anew.
     notice.setAlwaysOnTop (true);
