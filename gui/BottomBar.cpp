@@ -20,6 +20,9 @@ constexpr float labelFontHeight = 12.0f;
 constexpr float creditFontHeight = 10.5f;
 constexpr float logoHeight = 15.0f;
 
+juce::String bypassTooltip() { return "bypass: plugin klanglos durchschleifen"; }
+juce::String deltaTooltip() { return juce::CharPointer_UTF8 ("delta: nur den bearbeiteten Anteil hören"); }
+
 int textWidth (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
@@ -31,18 +34,27 @@ BottomBar::BottomBar (kelm::core::ProcessorBase& processorToShow, const Theme& t
 {
     auto& state = processor.getStateManager();
     bypassToggle = std::make_unique<RoundToggle> (state, core::ParameterFactory::bypassId, RoundToggle::Power,
-                                                  theme, "bypass: plugin klanglos durchschleifen");
+                                                  theme, bypassTooltip());
     addAndMakeVisible (*bypassToggle);
 
     if (state.parameters.getParameter ("delta") != nullptr)
     {
         deltaToggle = std::make_unique<RoundToggle> (state, "delta", RoundToggle::Delta, theme,
-                                                     juce::CharPointer_UTF8 ("delta: nur den bearbeiteten Anteil hören"));
+                                                     deltaTooltip());
         addAndMakeVisible (*deltaToggle);
     }
 }
 
 BottomBar::~BottomBar() = default;
+
+juce::String BottomBar::englishTooltip (const juce::String& german)
+{
+    if (german == bypassTooltip())
+        return "bypass: the plug-in passes the sound through untouched";
+    if (german == deltaTooltip())
+        return "delta: hear only what the plug-in adds";
+    return {};
+}
 
 void BottomBar::addChip (const juce::String& label, const juce::String& parameterId, const juce::String& tooltip)
 {

@@ -39,6 +39,9 @@ public:
         tree lacks the ID. */
     void addChip (const juce::String& label, const juce::String& parameterId, const juce::String& tooltip);
 
+    /** The English of the bar's own tooltips (bypass, delta); empty for any other text. */
+    static juce::String englishTooltip (const juce::String& german);
+
     /** Shows a component of the caller's in the middle, `preferredWidth` wide (0 or less: automatic).
         The caller keeps it alive as long as the bar. */
     void setCentre (juce::Component* component, int preferredWidth);

@@ -14,6 +14,8 @@ constexpr int scaleSaveDelayMs = 600;
 constexpr float minimumScale = 0.75f;
 constexpr float maximumScale = 2.0f;
 constexpr int cornerSize = 16;
+constexpr const char* englishCode = "en";
+constexpr const char* germanCode = "de";
 } // namespace
 
 void EditorShell::UiBeatTimer::timerCallback()
@@ -102,6 +104,10 @@ EditorShell::EditorShell (kelm::core::ProcessorBase& processorToEdit, juce::Colo
         presetPanel.toFront (false);
     };
     header.onHelpClicked = [this] { tooltipLayer.toggleInstant(); };
+    tooltipLanguage = tooltipLanguageFile().loadFileAsString().trim() == englishCode ? TooltipLanguage::english
+                                                                                   : TooltipLanguage::german;
+    header.tooltipLanguage = tooltipLanguage;
+    header.onTooltipLanguageChosen = [this] (TooltipLanguage language) { setTooltipLanguage (language); };
     header.onSizeChosen = [this] (float scale)
     {
         setSize ((int) ((float) baseWidth * scale), (int) ((float) baseHeight * scale));
@@ -199,6 +205,25 @@ juce::File EditorShell::uiScaleFile() const
     return core::userDataFolder().getChildFile (processor.getName()).getChildFile ("ui-scale.txt");
 }
 
+juce::File EditorShell::tooltipLanguageFile() const
+{
+    return uiScaleFile().getSiblingFile ("tooltips.txt");
+}
+
+void EditorShell::setTooltipLanguage (TooltipLanguage language)
+{
+    tooltipLanguage = language;
+    header.tooltipLanguage = language;
+    const auto file = tooltipLanguageFile();
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (language == TooltipLanguage::english ? englishCode : germanCode);
+}
+
+juce::String EditorShell::englishTooltip (const juce::String& german) const
+{
+    return BottomBar::englishTooltip (german);
+}
+
 void EditorShell::saveUiScale()
 {
     if (getWidth() <= 0)
@@ -244,6 +269,10 @@ void EditorShell::mouseEnter (const juce::MouseEvent& event)
     // The inner parts of a control, such as a knob's slider, speak for it.
     if (auto* parent = component->getParentComponent(); text.isEmpty() && parent != nullptr)
         text = parent->getProperties()["kelmTooltip"].toString();
+
+    if (tooltipLanguage == TooltipLanguage::english)
+        if (const auto english = englishTooltip (text); english.isNotEmpty())
+            text = english;
 
     if (text.isNotEmpty())
         tooltipLayer.requestTooltip (*component, text);

@@ -75,6 +75,18 @@ public:
 
     void saveUiScale();
 
+    /** Where the user's choice of the tooltips' language is kept, for every instance. */
+    juce::File tooltipLanguageFile() const;
+
+    TooltipLanguage getTooltipLanguage() const { return tooltipLanguage; }
+
+    /** Speaks the tooltips in this language from now on and keeps the choice for the user. */
+    void setTooltipLanguage (TooltipLanguage language);
+
+    /** The English of a tooltip; empty where there is none. The frame knows its own controls',
+        a plug-in's editor adds those of its controls. */
+    virtual juce::String englishTooltip (const juce::String& german) const;
+
     /** The scale a window opens at: the chosen one where the window fits the usable area, else
         the largest offered scale below it that fits, else the smallest scale the window takes. */
     static float fittingScale (float chosen, juce::Point<int> baseSize, juce::Rectangle<int> usableArea);
@@ -97,6 +109,7 @@ private:
     int baseHeight;
     bool suppressLayout = false;
     float rememberedScale = 1.0f;
+    TooltipLanguage tooltipLanguage = TooltipLanguage::german;
     float openedScale = 1.0f;
     UiBeatTimer uiBeat;
     DebounceTimer debounce;

@@ -238,6 +238,21 @@ juce::PopupMenu HeaderBar::createSettingsMenu()
         });
         menu.addItem (size);
     }
+
+    menu.addSeparator();
+    // Past the sizes' IDs, which are their percentages.
+    int languageId = 1000;
+    for (const auto& [language, text] : { std::pair { TooltipLanguage::german, "Tooltips: Deutsch" },
+                                          std::pair { TooltipLanguage::english, "Tooltips: English" } })
+    {
+        juce::PopupMenu::Item choice (text);
+        choice.setID (++languageId).setTicked (language == tooltipLanguage).setAction ([safeThis = SafePointer<HeaderBar> (this), language = language]
+        {
+            if (safeThis != nullptr && safeThis->onTooltipLanguageChosen)
+                safeThis->onTooltipLanguageChosen (language);
+        });
+        menu.addItem (choice);
+    }
     return menu;
 }
 

@@ -4,6 +4,7 @@
 #include "NoticeLine.h"
 #include "ResourceImage.h"
 #include "Theme.h"
+#include "TooltipLayer.h"
 
 #include "core/ProcessorBase.h"
 
@@ -37,7 +38,8 @@ public:
     /** Switches the comparison slot: 0 is A, 1 is B. */
     void selectSlot (int slot);
 
-    /** The menu that the settings button opens: name and version, latency, window sizes. */
+    /** The menu that the settings button opens: name and version, latency, window sizes and
+        the tooltips' language. */
     juce::PopupMenu createSettingsMenu();
     void showSettingsMenu();
 
@@ -59,6 +61,10 @@ public:
     std::function<void()> onPresetClicked;
     std::function<void()> onHelpClicked;
     std::function<void (float)> onSizeChosen;
+    std::function<void (TooltipLanguage)> onTooltipLanguageChosen;
+
+    /** The language the settings menu ticks. */
+    TooltipLanguage tooltipLanguage = TooltipLanguage::german;
 
 private:
     bool isWide() const;

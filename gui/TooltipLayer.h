@@ -7,6 +7,13 @@
 
 namespace kelm::gui
 {
+/** The language the tooltips speak; German unless the user chose English. */
+enum class TooltipLanguage
+{
+    german,
+    english
+};
+
 /** The editor's own tooltips, drawn in the theme's style next to the hovered control. One
     layer per editor sits on top of the root component and never takes the mouse; the editor
     tells it which control the mouse entered and when to hide. */

@@ -1,4 +1,5 @@
 #include "GuardedComponentHandler.h"
+#include "HostPlugFrame.h"
 #include "RawVst3Instance.h"
 #include "plugins/delay/Processor.h"
 
@@ -19,6 +20,7 @@ namespace
 using namespace Steinberg;
 using HostCall = kelm::test::GuardedComponentHandler::HostCall;
 using kelm::test::GuardedComponentHandler;
+using kelm::test::HostPlugFrame;
 using kelm::test::RawVst3Instance;
 using testing::IsEmpty;
 
@@ -83,6 +85,43 @@ TEST_F (Vst3HostCallbacks, AStateLoadCallsNothingBackAndTheHostReadsTheLoadedVal
         EXPECT_NEAR (plugin.getController().getParamNormalized (info.id), loaded[i]->getValue(), 1.0e-6)
             << loaded[i]->getName (64);
     }
+}
+
+// With the editor open on Linux, the plug-in's messages run in the host's run loop, on the
+// thread that also loads the state: whatever the load queues must wait for the loop.
+TEST_F (Vst3HostCallbacks, AStateLoadWithTheEditorOpenInTheHostsRunLoopCallsNothingBack)
+{
+    const PresetState preset;
+    plugin.startProcessing (48000.0, 512);
+
+    HostPlugFrame frame;
+    const IPtr<IPlugView> view (plugin.getController().createView (Vst::ViewType::kEditor), false);
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (view->setFrame (&frame), kResultOk);
+    ASSERT_EQ (view->attached (frame.windowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_TRUE (frame.servesPlugin()) << "the plug-in took the host's run loop";
+    const auto serveTheLoop = [&frame]
+    {
+        for (int round = 0; round < 20; ++round)
+            frame.pump();
+    };
+    serveTheLoop();
+
+    loadState (preset.bytes);
+    serveTheLoop();
+    EXPECT_THAT (handler.getCallsFromInside(), IsEmpty());
+
+    const auto& loaded = preset.source.getParameters();
+    for (int32 i = 0; i < plugin.getController().getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (plugin.getController().getParameterInfo (i, info), kResultOk);
+        EXPECT_NEAR (plugin.getController().getParamNormalized (info.id), loaded[i]->getValue(), 1.0e-6)
+            << loaded[i]->getName (64);
+    }
+
+    EXPECT_EQ (view->removed(), kResultOk);
+    view->setFrame (nullptr);
 }
 
 TEST_F (Vst3HostCallbacks, NoCallOfTheHostIsAnsweredFromInside)

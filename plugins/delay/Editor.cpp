@@ -59,6 +59,12 @@ Editor::Editor (Processor& delayProcessor)
     bottomBar.addChip ("mix", handles.mix.id(), tooltips::mix());
 }
 
+juce::String Editor::englishTooltip (const juce::String& german) const
+{
+    const auto english = tooltips::inEnglish (german);
+    return english.isNotEmpty() ? english : EditorShell::englishTooltip (german);
+}
+
 Editor::~Editor()
 {
     static_cast<Processor&> (processor).showLevels (false);

@@ -22,6 +22,8 @@ public:
     explicit Editor (Processor& processor);
     ~Editor() override;
 
+    juce::String englishTooltip (const juce::String& german) const override;
+
     /** The delay's accent, around which everything shown for it is drawn. */
     static juce::Colour accent() { return juce::Colour (0xff4a3fc9); }
 

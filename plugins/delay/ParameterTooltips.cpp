@@ -42,4 +42,20 @@ juce::String tone()
 juce::String pingpong() { return "Ping-Pong: Echos wechseln zwischen links und rechts"; }
 
 juce::String mix() { return "Mix: Dry/Wet " + range (model::mix); }
+
+juce::String inEnglish (const juce::String& german)
+{
+    const std::pair<juce::String, juce::String> translations[] = {
+        { time(), "Time: delay " + range (model::time) + " (not used while synced)" },
+        { sync(), "Sync: note value at the host's tempo (off = time knob)" },
+        { feedback(), "Feedback: share of each echo fed back " + range (model::feedback) },
+        { tone(), "Tone: low-pass for the echoes " + frequency (model::tone.min) + " - " + frequency (model::tone.max) },
+        { pingpong(), "Ping-Pong: echoes alternate between left and right" },
+        { mix(), mix() },
+    };
+    for (const auto& [inGerman, english] : translations)
+        if (inGerman == german)
+            return english;
+    return {};
+}
 } // namespace kelm::plugins::kelmdelay::tooltips

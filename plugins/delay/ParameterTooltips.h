@@ -11,4 +11,7 @@ juce::String feedback();
 juce::String tone();
 juce::String pingpong();
 juce::String mix();
+
+/** The English of one of the tooltips above; empty for any other text. */
+juce::String inEnglish (const juce::String& german);
 } // namespace kelm::plugins::kelmdelay::tooltips

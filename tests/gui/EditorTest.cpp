@@ -386,6 +386,69 @@ TEST_F (EditorInWindowTest, HoveringAControlShowsItsTooltip)
     }
 }
 
+TEST_F (EditorInWindowTest, TooltipsSpeakTheLanguageChosenInTheSettingsMenuAndKeepIt)
+{
+    // Every control's tooltip has its English, also the knobs' inner parts and the bar's own.
+    int tooltips = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (const auto german = component.getProperties()["kelmTooltip"].toString(); german.isNotEmpty())
+        {
+            ++tooltips;
+            EXPECT_TRUE (editor->englishTooltip (german).isNotEmpty()) << german;
+        }
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (*editor);
+    EXPECT_GE (tooltips, 7);
+
+    const auto ticked = [this] (const juce::String& text)
+    {
+        const auto menu = header().createSettingsMenu();
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+            if (item.getItem().text == text)
+                return item.getItem().isTicked;
+        ADD_FAILURE() << "no menu item " << text;
+        return false;
+    };
+    const auto choose = [this] (const juce::String& text)
+    {
+        const auto menu = header().createSettingsMenu();
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+            if (item.getItem().text == text)
+                item.getItem().action();
+    };
+    auto& tooltipLayer = the<TooltipLayer> (*editor);
+    const auto shows = [&] (const juce::String& text)
+    {
+        mouse().moveTo ({ 1.0f, 1.0f });
+        mouse().moveTo (mouse().centreOf (control ("time")));
+        return serveMessagesUntil ([&] { return tooltipLayer.isVisible() && tooltipLayer.getShownText() == text; }, 3s);
+    };
+    const auto german = control ("time").getProperties()["kelmTooltip"].toString();
+    const auto english = editor->englishTooltip (german);
+
+    EXPECT_TRUE (ticked ("Tooltips: Deutsch")) << "German unless chosen otherwise";
+    EXPECT_FALSE (ticked ("Tooltips: English"));
+    EXPECT_TRUE (shows (german));
+
+    choose ("Tooltips: English");
+    EXPECT_TRUE (shows (english)) << english;
+    EXPECT_TRUE (ticked ("Tooltips: English"));
+    EXPECT_EQ (editor->tooltipLanguageFile().loadFileAsString(), "en");
+
+    // Kept for the user: the next editor speaks English from the start.
+    owned.reset();
+    openEditor();
+    show();
+    EXPECT_TRUE (shows (english)) << english;
+
+    choose ("Tooltips: Deutsch");
+    EXPECT_TRUE (shows (german));
+    EXPECT_EQ (editor->tooltipLanguageFile().loadFileAsString(), "de");
+}
+
 TEST_F (EditorInWindowTest, ControlsAreNamedForScreenReaders)
 {
     struct Named

@@ -302,10 +302,12 @@ TEST_F (HeaderBarTest, SlotsCompareTwoSettings)
     EXPECT_NEAR (valueOf (state.parameters, "mix"), 80.0f, 0.01f);
 }
 
-TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencyAndSizes)
+TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencySizesAndTheTooltipsLanguage)
 {
     std::vector<float> chosen;
     header.onSizeChosen = [&] (float scale) { chosen.push_back (scale); };
+    std::vector<TooltipLanguage> languages;
+    header.onTooltipLanguageChosen = [&] (TooltipLanguage language) { languages.push_back (language); };
 
     struct Entry
     {
@@ -319,7 +321,7 @@ TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencyAndSizes)
     {
         const auto& item = it.getItem();
         entries.push_back ({ item.text, item.isSectionHeader, item.isEnabled, item.isSeparator });
-        EXPECT_FALSE (item.isTicked) << item.text;
+        EXPECT_EQ (item.isTicked, item.text == "Tooltips: Deutsch") << item.text;
         if (item.action != nullptr)
         {
             EXPECT_NE (item.itemID, 0) << item.text << ": a menu never triggers an item without an ID";
@@ -333,7 +335,10 @@ TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencyAndSizes)
                                         { "size 100 %", false, true, false },
                                         { "size 125 %", false, true, false },
                                         { "size 150 %", false, true, false },
-                                        { "size 200 %", false, true, false } };
+                                        { "size 200 %", false, true, false },
+                                        { "", false, true, true },
+                                        { "Tooltips: Deutsch", false, true, false },
+                                        { "Tooltips: English", false, true, false } };
     ASSERT_EQ (entries.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -346,6 +351,7 @@ TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencyAndSizes)
     for (const auto& action : actions)
         action();
     EXPECT_EQ (chosen, (std::vector<float> { 1.0f, 1.25f, 1.5f, 2.0f }));
+    EXPECT_EQ (languages, (std::vector<TooltipLanguage> { TooltipLanguage::german, TooltipLanguage::english }));
 }
 
 TEST (HeaderBar, AnOpenMenuClosesWithTheEditorAndALateChoiceDoesNothing)
