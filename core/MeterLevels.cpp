@@ -74,6 +74,24 @@ namespace
         }
         return { peak, count > 0 ? (float) std::sqrt (sum / count) : 0.0f };
     }
+
+    /** Whether a sample passes full scale; a NaN sample never does. */
+    bool passesFullScale (const float* samples, int count) noexcept
+    {
+        int i = 0;
+#if KELM_METER_SSE2
+        const auto signBit = _mm_set1_ps (-0.0f);
+        auto peaks = _mm_setzero_ps();
+        for (; i + 3 < count; i += 4)
+            peaks = _mm_max_ps (_mm_andnot_ps (signBit, _mm_loadu_ps (samples + i)), peaks);
+        if (_mm_movemask_ps (_mm_cmpgt_ps (peaks, _mm_set1_ps (1.0f))) != 0)
+            return true;
+#endif
+        for (; i < count; ++i)
+            if (std::abs (samples[i]) > 1.0f)
+                return true;
+        return false;
+    }
 } // namespace
 
 void MeterLevels::measure (const juce::AudioBuffer<float>& block) noexcept
@@ -96,7 +114,7 @@ void MeterLevels::noteClipping (const juce::AudioBuffer<float>& block) noexcept
     if (clip.load (std::memory_order_relaxed) || block.hasBeenCleared())
         return;
     for (int channel = 0; channel < juce::jmin (block.getNumChannels(), 2); ++channel)
-        if (block.getMagnitude (channel, 0, block.getNumSamples()) > 1.0f)
+        if (passesFullScale (block.getReadPointer (channel), block.getNumSamples()))
             clip.store (true, std::memory_order_relaxed);
 }
 } // namespace kelm::core
