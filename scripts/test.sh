@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; ctest's summary is the last thing printed.
-#   scripts/test.sh [STAGE...]   (default: all of them, in this order)
+#   scripts/test.sh [STAGE...]   (default: all of them, in this order: the quick Linux tests
+#                                first, so a broken unit shows within minutes, every Linux test last)
 #     tsan      the diagnostics' threads under ThreadSanitizer, in a build of their own
 #     fuzz      the readers of host state and preset files against libFuzzer, 60 s each
 #     validate  Steinberg's validator and pluginval on the Linux bundle
@@ -14,13 +15,13 @@
 set -euo pipefail
 source "$(dirname "$0")/prepare.sh"
 
-all_stages=(tsan fuzz validate windows package linux)
+all_stages=(unit tsan fuzz validate windows package linux)
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
     case "$stage" in
         tsan | fuzz | validate | windows | package | unit | linux) ;;
-        *) echo "unknown stage '$stage'; stages: ${all_stages[*]} unit" >&2; exit 2 ;;
+        *) echo "unknown stage '$stage'; stages: ${all_stages[*]}" >&2; exit 2 ;;
     esac
 done
 

@@ -94,15 +94,27 @@ TEST (Engine, DelayInForceFollowsTheParametersBetweenBlocks)
     EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 800.0f) << "free time";
 }
 
-TEST (Engine, UnknownNoteValueFallsToOneMillisecond)
+TEST (Engine, ANoteValueBeyondTheTableInARestoredStateTakesTheLastOne)
 {
-    // A note value beyond the table (say, from a later version's state) must not silence the line.
+    // A later version's project may name a note value this one lacks; the host restores it
+    // through the state block, which the choice parameter keeps within its list.
     EngineHarness engine (singleEcho);
-    *engine.processor.getStateManager().parameters.getRawParameterValue (model::sync.id) = (float) model::noteValues.size();
-    const auto out = engine.render (kelm::test::impulse (2, 200, 0.5f));
-    EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 1.0f);
-    EXPECT_EQ (out.getSample (0, 47), 0.0f);
-    EXPECT_NE (out.getSample (0, 48), 0.0f);
+    auto state = engine.processor.getStateManager().parameters.copyState();
+    state.getChildWithProperty ("id", model::sync.id).setProperty ("value", (int) model::noteValues.size(), nullptr);
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream stream (block, false);
+        state.writeToStream (stream);
+    }
+    engine.processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto lastNote = (int) model::noteValues.size() - 1;
+    const auto expectedMs = kelm::plugins::kelmdelay::noteLengthMs (lastNote, 120.0);
+    EXPECT_NEAR (engine.processor.getSettingsInForce().delayMs, expectedMs, 1e-6);
+    const auto echoAt = (int) std::lround (expectedMs * 48.0);
+    const auto out = engine.render (kelm::test::impulse (2, echoAt + 10, 0.5f));
+    EXPECT_EQ (out.getMagnitude (0, 1, echoAt - 1), 0.0f);
+    EXPECT_NE (out.getSample (0, echoAt), 0.0f);
 }
 
 TEST (Engine, SyncedEchoLandsOnTheBeat)

@@ -24,6 +24,7 @@ std::vector<std::string> GuardedComponentHandler::getCallsFromInside() const
 
 void GuardedComponentHandler::noteCall (const char* method)
 {
+    ++callCount;
     if (currentHostCall == nullptr)
         return;
 

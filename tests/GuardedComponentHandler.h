@@ -2,6 +2,7 @@
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     /** "restartComponent inside setComponentState" for each call made from inside a host call. */
     std::vector<std::string> getCallsFromInside() const;
 
+    /** Every call made, from inside a host call or not. */
+    int getCallCount() const { return callCount.load(); }
+
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override;
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override;
     Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override;
@@ -53,5 +57,6 @@ private:
 
     mutable std::mutex lock;
     std::vector<std::string> callsFromInside;
+    std::atomic<int> callCount { 0 };
 };
 } // namespace kelm::test

@@ -87,8 +87,9 @@ protected:
 TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
 {
     const auto notAudio = writeFile ("notes.wav", "these are not samples");
-    const auto unreadable = writeFile ("locked.wav", "RIFF");
-    ASSERT_EQ (std::system (("chmod 000 '" + unreadable.getFullPathName() + "'").toRawUTF8()), 0);
+    // Where a file is expected, a folder; where a folder is expected, a file: refused to root too.
+    const auto aFolder = folder.getFile().getFullPathName();
+    const auto throughAFile = notAudio.getFullPathName() + "/state";
 
     const auto render = [this] (const juce::StringArray& extra)
     {
@@ -121,7 +122,7 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
         { render ({ "--set", "sync=1/5" }), "not one of" },
         { render ({ "--set", "mix" }), "--set needs ID=VALUE" },
         { render ({ "--in", missing }), "no such file" },
-        { render ({ "--in", unreadable.getFullPathName() }), "cannot read" },
+        { render ({ "--in", aFolder }), "cannot read" },
         { render ({ "--in", notAudio.getFullPathName() }), "is not an audio file" },
         { render ({ "--sr", "7999" }), "--sr must be a number from 8000 to 384000" },
         { render ({ "--sr", "384001" }), "--sr must be" },
@@ -140,7 +141,8 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
         { state ({ "--save", out.getFullPathName(), "--set", "feedback=101" }), "out of range" },
         { state ({ "--save", missing + "/state" }), "no such folder" },
         { state ({ "--load", missing }), "no such file" },
-        { state ({ "--load", unreadable.getFullPathName() }), "cannot read" },
+        { state ({ "--load", aFolder }), "cannot read" },
+        { state ({ "--save", throughAFile }), "no such folder" },
         { state ({ "--load", notAudio.getFullPathName() }), "is not a state saved by kelmhost" },
         { state ({ "--load", notAudio.getFullPathName(), "--set", "mix=40" }), "--preset and --set go with --save" },
         { snapshot ({ "--scale", "3" }), "--scale takes 1, 1.25, 1.5, 2, not '3'" },
@@ -149,14 +151,8 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
         { { "snapshot", bundle }, "snapshot needs --out FILE.png" },
     };
 
-    // Reading a file without permission is only refused to someone other than root.
-    const auto isRoot = unreadable.createInputStream() != nullptr;
-
     for (const auto& c : cases)
     {
-        if (isRoot && c.arguments.contains (unreadable.getFullPathName()))
-            continue;
-
         SCOPED_TRACE (c.arguments.joinIntoString (" "));
         const auto run = kelmhost (c.arguments);
 
@@ -167,8 +163,27 @@ TEST_F (KelmhostCommand, ProblemsGiveOneLineExitTwoAndNoOutputFile)
         EXPECT_FALSE (out.exists());
     }
 
-    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2)
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
         << "no temporary files are left behind";
+}
+
+TEST_F (KelmhostCommand, AFileWithoutReadPermissionIsNamedAsUnreadable)
+{
+    const auto unreadable = writeFile ("locked.wav", "RIFF");
+    ASSERT_EQ (std::system (("chmod 000 '" + unreadable.getFullPathName() + "'").toRawUTF8()), 0);
+    if (unreadable.createInputStream() != nullptr)
+        GTEST_SKIP() << "root reads a file whatever its permissions say";
+
+    for (const auto* command : { "render", "state" })
+    {
+        const auto run = kelmhost (juce::String (command) == "render"
+                                       ? juce::StringArray { "render", bundle, "--out", out.getFullPathName(), "--in",
+                                                             unreadable.getFullPathName() }
+                                       : juce::StringArray { "state", bundle, "--load", unreadable.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains ("cannot read")) << run.output;
+        EXPECT_FALSE (out.exists());
+    }
 }
 
 TEST_F (KelmhostCommand, BadBundleOrCommandIsAProblemToo)

@@ -1,3 +1,4 @@
+#include "plugins/delay/DelayEngine.h"
 #include "plugins/delay/FloatLanes.h"
 #include "plugins/delay/Saturation.h"
 
@@ -6,15 +7,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <thread>
 #include <vector>
 
 namespace
 {
+using kelm::plugins::kelmdelay::DelayEngine;
 using kelm::plugins::kelmdelay::FloatPair;
 using kelm::plugins::kelmdelay::fastTanh;
-using kelm::plugins::kelmdelay::saturate;
 
 struct Deviation
 {
@@ -92,19 +92,44 @@ TEST (Saturation, PairedFastTanhEqualsTheFloatOneForEveryFloat)
         EXPECT_EQ (mismatches, 0u);
 }
 
-TEST (Saturation, DriveAndBlendShapeTheCurve)
+/** The peak of a 1 kHz tone at this amplitude, echoed once by the engine as it runs, full wet
+    with the tone open, once its filters have settled. */
+float echoedPeak (float amplitude)
 {
-    struct Case
+    constexpr double rate = 48000.0;
+    constexpr int delay = 4800; // 100 ms
+    DelayEngine::Settings settings;
+    settings.delayMs = 100.0;
+    settings.feedback = 0.0f;
+    settings.toneHz = 20000.0f;
+    settings.mix = 1.0f;
+    DelayEngine engine;
+    engine.prepare (rate, settings);
+
+    juce::AudioBuffer<float> buffer (2, 2 * delay);
+    buffer.clear();
+    for (int i = 0; i < delay; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.setSample (channel, i, amplitude * (float) std::sin (2.0 * 3.14159265358979 * 1000.0 * i / rate));
+    engine.process (buffer, settings);
+
+    const auto settled = delay / 20;
+    return buffer.getMagnitude (0, delay + settled, delay - 2 * settled);
+}
+
+// What the engine runs: every repeat through tanh. A quiet repeat passes as it is (the filters'
+// gain at 1 kHz, measured there, is within 2 % of 1), a loud one is bent towards full scale and
+// never passes it.
+TEST (Saturation, TheEngineBendsLoudRepeatsTowardsFullScale)
+{
+    const auto quiet = 0.001f;
+    const auto gain = echoedPeak (quiet) / quiet;
+    EXPECT_NEAR (gain, 1.0f, 0.02f);
+    for (const auto amplitude : { 0.5f, 1.0f, 3.0f, 40.0f })
     {
-        float y, drive, blend, expected;
-    };
-    const auto inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {
-        { 0.5f, 1.0f, 1.0f, std::tanh (0.5f) }, { 40.0f, 1.0f, 1.0f, 1.0f },  { -inf, 1.0f, 1.0f, -1.0f },
-        { 3.0f, 1.0f, 0.0f, 1.0f },             { 3.0f, 2.0f, 0.0f, 2.0f },   { 0.5f, 2.0f, 0.0f, 0.5f },
-        { 3.0f, 2.0f, 0.5f, std::tanh (1.5f) + 1.0f },
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR (saturate (c.y, c.drive, c.blend), c.expected, 2e-6f) << c.y << " " << c.drive << " " << c.blend;
+        const auto peak = echoedPeak (amplitude);
+        EXPECT_NEAR (peak, std::tanh (amplitude * gain), 3e-3f) << "amplitude " << amplitude;
+        EXPECT_LE (peak, 1.0f) << "amplitude " << amplitude;
+    }
 }
 } // namespace

@@ -165,7 +165,11 @@ juce::String currentPresetInSettings (const std::filesystem::path& settings)
     return juce::ValueTree::readFromData (state.getData(), state.getSize()).getChildWithName ("PRESET")["name"];
 }
 
-TEST_F (StandaloneAppTest, ThePresetArrowsPassOverAPresetThatCannotBeRead)
+/** Clicks through the X server move the display's one pointer, and land in whichever window is
+    on top there, so these run alone. */
+using StandaloneAppClickedTest = StandaloneAppTest;
+
+TEST_F (StandaloneAppClickedTest, ThePresetArrowsPassOverAPresetThatCannotBeRead)
 {
     const auto presetFolder = sandbox.root() / "Kelm Audio" / product / "Presets";
     std::filesystem::create_directories (presetFolder);

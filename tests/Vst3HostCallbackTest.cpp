@@ -8,9 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 // The built module driven by a host whose component handler notes every call back into the host
 // made from inside one of the host's own calls. Ardour 7.3 holds a lock while it loads a preset
@@ -43,7 +41,7 @@ struct PresetState
 class Vst3HostCallbacks : public testing::Test
 {
 protected:
-    Vst3HostCallbacks() { plugin.getController().setComponentHandler (&handler); }
+    void SetUp() override { ASSERT_EQ (plugin.getController().setComponentHandler (&handler), kResultTrue); }
     ~Vst3HostCallbacks() override { plugin.getController().setComponentHandler (nullptr); }
 
     // How Ardour loads a preset or a project: the component first, then its edit controller.
@@ -65,6 +63,18 @@ protected:
     GuardedComponentHandler handler;
     RawVst3Instance plugin { bundle };
 };
+
+// The recorder itself: a call made from inside a host call is noted, one made outside is not.
+TEST_F (Vst3HostCallbacks, TheHandlerNotesACallMadeFromInsideAHostCallOnly)
+{
+    {
+        const HostCall call ("a host call");
+        handler.restartComponent (Vst::kParamValuesChanged);
+    }
+    handler.restartComponent (Vst::kParamValuesChanged);
+    EXPECT_THAT (handler.getCallsFromInside(), testing::ElementsAre ("restartComponent inside a host call"));
+    EXPECT_EQ (handler.getCallCount(), 2);
+}
 
 TEST_F (Vst3HostCallbacks, AStateLoadCallsNothingBackAndTheHostReadsTheLoadedValues)
 {
@@ -154,8 +164,8 @@ TEST_F (Vst3HostCallbacks, NoCallOfTheHostIsAnsweredFromInside)
         makeCall();
     }
 
-    // Give the plug-in's message thread time to send whatever it queued.
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    // A call from inside is noted on the calling thread while the host's call lasts, so nothing
+    // that comes later can change this; the recorder is checked on its own above.
     EXPECT_THAT (handler.getCallsFromInside(), IsEmpty());
 }
 } // namespace
