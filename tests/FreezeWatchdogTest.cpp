@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -182,22 +183,25 @@ class FrozenHost
 public:
     FrozenHost (bool editorOpen, int frozenMs)
     {
-        auto& watchdog = FreezeWatchdog::instance();
-        audio = std::thread ([this, &watchdog] {
-            while (! stopAudio)
-            {
-                watchdog.beatAudio();
-                std::this_thread::sleep_for (5ms);
-            }
-        });
-        ui = std::thread ([&watchdog, editorOpen, frozenMs] {
-            if (editorOpen)
-                watchdog.editorOpened();
-            watchdog.beatUi();
+        startAudio();
+        ui = std::thread ([editorOpen, frozenMs] {
+            beforeTheHang (editorOpen);
             kelm_test::holdUiFrozen (frozenMs);
-            watchdog.beatUi();
-            if (editorOpen)
-                watchdog.editorClosed();
+            afterTheHang (editorOpen);
+        });
+    }
+
+    /** Hangs until thawed() holds, asked every 10 ms, however long that takes on a busy
+        machine; a minute at most, so that a broken build fails instead of hanging. */
+    FrozenHost (bool editorOpen, std::function<bool()> thawed)
+    {
+        startAudio();
+        ui = std::thread ([editorOpen, thawed = std::move (thawed)] {
+            beforeTheHang (editorOpen);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+            while (! thawed() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for (10ms);
+            afterTheHang (editorOpen);
         });
     }
 
@@ -213,6 +217,31 @@ public:
     }
 
 private:
+    void startAudio()
+    {
+        audio = std::thread ([this] {
+            while (! stopAudio)
+            {
+                FreezeWatchdog::instance().beatAudio();
+                std::this_thread::sleep_for (5ms);
+            }
+        });
+    }
+
+    static void beforeTheHang (bool editorOpen)
+    {
+        if (editorOpen)
+            FreezeWatchdog::instance().editorOpened();
+        FreezeWatchdog::instance().beatUi();
+    }
+
+    static void afterTheHang (bool editorOpen)
+    {
+        FreezeWatchdog::instance().beatUi();
+        if (editorOpen)
+            FreezeWatchdog::instance().editorClosed();
+    }
+
     std::atomic<bool> stopAudio { false };
     std::thread audio, ui;
 };
@@ -391,14 +420,15 @@ TEST_F (WatchdogFixture, ReportsOfOneLongFreezeKeepTheirSpacing)
     // Under Wine a report takes seconds (symbols are read from DWARF, the minidump is slow), and
     // the spacing counts from the start of one report to the start of the next.
     constexpr std::int64_t spacing = 6000;
-    constexpr int frozenMs = 9000;
 #else
     constexpr std::int64_t spacing = 1500;
-    constexpr int frozenMs = 3600;
 #endif
     startProcessor ({ 50, 300, spacing });
     {
-        FrozenHost host (true, frozenMs);
+        // Frozen until two reports are written, however long they take on a busy machine.
+        const auto twoWritten = [this]
+        { return countStartingWith (sandbox.logLines (product), "!!! Freeze-Daten geschrieben") >= 2; };
+        FrozenHost host (true, twoWritten);
     }
     watchdog.processorDestroyed();
 
@@ -409,7 +439,7 @@ TEST_F (WatchdogFixture, ReportsOfOneLongFreezeKeepTheirSpacing)
             reports.push_back (line.timeMs);
     EXPECT_EQ (countStartingWith (lines, "!!! Freeze-Daten geschrieben"), reports.size());
 
-    // Natively three reports; a slow report (under a sanitizer) may leave room for two only.
+    // Two, or a third that began while the host thawed.
     ASSERT_GE (reports.size(), 2u);
     EXPECT_LE (reports.size(), 3u);
     for (std::size_t i = 1; i < reports.size(); ++i)
