@@ -104,9 +104,8 @@ EditorShell::EditorShell (kelm::core::ProcessorBase& processorToEdit, juce::Colo
         presetPanel.toFront (false);
     };
     header.onHelpClicked = [this] { tooltipLayer.toggleInstant(); };
-    tooltipLanguage = tooltipLanguageFile().loadFileAsString().trim() == englishCode ? TooltipLanguage::english
-                                                                                   : TooltipLanguage::german;
-    header.tooltipLanguage = tooltipLanguage;
+    header.tooltipLanguage = tooltipLanguageFile().loadFileAsString().trim() == englishCode ? TooltipLanguage::english
+                                                                                          : TooltipLanguage::german;
     header.onTooltipLanguageChosen = [this] (TooltipLanguage language) { setTooltipLanguage (language); };
     header.onSizeChosen = [this] (float scale)
     {
@@ -212,7 +211,6 @@ juce::File EditorShell::tooltipLanguageFile() const
 
 void EditorShell::setTooltipLanguage (TooltipLanguage language)
 {
-    tooltipLanguage = language;
     header.tooltipLanguage = language;
     const auto file = tooltipLanguageFile();
     file.getParentDirectory().createDirectory();
@@ -270,7 +268,7 @@ void EditorShell::mouseEnter (const juce::MouseEvent& event)
     if (auto* parent = component->getParentComponent(); text.isEmpty() && parent != nullptr)
         text = parent->getProperties()["kelmTooltip"].toString();
 
-    if (tooltipLanguage == TooltipLanguage::english)
+    if (getTooltipLanguage() == TooltipLanguage::english)
         if (const auto english = englishTooltip (text); english.isNotEmpty())
             text = english;
 

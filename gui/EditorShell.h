@@ -78,7 +78,8 @@ public:
     /** Where the user's choice of the tooltips' language is kept, for every instance. */
     juce::File tooltipLanguageFile() const;
 
-    TooltipLanguage getTooltipLanguage() const { return tooltipLanguage; }
+    /** The header's settings menu holds the one copy, which it ticks. */
+    TooltipLanguage getTooltipLanguage() const { return header.tooltipLanguage; }
 
     /** Speaks the tooltips in this language from now on and keeps the choice for the user. */
     void setTooltipLanguage (TooltipLanguage language);
@@ -109,7 +110,6 @@ private:
     int baseHeight;
     bool suppressLayout = false;
     float rememberedScale = 1.0f;
-    TooltipLanguage tooltipLanguage = TooltipLanguage::german;
     float openedScale = 1.0f;
     UiBeatTimer uiBeat;
     DebounceTimer debounce;

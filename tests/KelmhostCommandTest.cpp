@@ -174,12 +174,13 @@ TEST_F (KelmhostCommand, AFileWithoutReadPermissionIsNamedAsUnreadable)
     if (unreadable.createInputStream() != nullptr)
         GTEST_SKIP() << "root reads a file whatever its permissions say";
 
-    for (const auto* command : { "render", "state" })
+    const juce::StringArray commands[] = {
+        { "render", bundle, "--out", out.getFullPathName(), "--in", unreadable.getFullPathName() },
+        { "state", bundle, "--load", unreadable.getFullPathName() },
+    };
+    for (const auto& command : commands)
     {
-        const auto run = kelmhost (juce::String (command) == "render"
-                                       ? juce::StringArray { "render", bundle, "--out", out.getFullPathName(), "--in",
-                                                             unreadable.getFullPathName() }
-                                       : juce::StringArray { "state", bundle, "--load", unreadable.getFullPathName() });
+        const auto run = kelmhost (command);
         EXPECT_EQ (run.exitCode, 2) << run.output;
         EXPECT_TRUE (run.output.contains ("cannot read")) << run.output;
         EXPECT_FALSE (out.exists());

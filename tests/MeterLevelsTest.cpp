@@ -60,4 +60,38 @@ TEST (MeterLevels, PeakIgnoresNaNButKeepsTheSamplesAroundIt)
         EXPECT_EQ (levels.peak[0].load(), 0.9f) << "NaN at " << nanAt;
     }
 }
+// With no view open only clipping is noted: past full scale on either channel, anywhere in the
+// block (also beyond the four-sample steps), never for a NaN; and nothing else is measured.
+TEST (MeterLevels, NotesClippingAloneWhenNothingIsMeasured)
+{
+    struct Case
+    {
+        const char* what;
+        int channel, sample;
+        float value;
+        bool clips;
+    };
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "full scale", 0, 5, 1.0f, false },  { "past it, left", 0, 5, 1.01f, true },
+        { "negative, right", 1, 60, -1.5f, true }, { "in the last, short step", 1, 65, 2.0f, true },
+        { "NaN", 0, 3, nan, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> block (2, 66);
+        block.clear();
+        block.setSample (c.channel, c.sample, c.value);
+        MeterLevels levels;
+        levels.noteClipping (block);
+        EXPECT_EQ (levels.clip.load(), c.clips) << c.what;
+        EXPECT_EQ (levels.peak[0].load(), 0.0f) << c.what << ": nothing measured";
+    }
+
+    juce::AudioBuffer<float> cleared (2, 64);
+    cleared.clear();
+    MeterLevels levels;
+    levels.noteClipping (cleared);
+    EXPECT_FALSE (levels.clip.load());
+}
 } // namespace
