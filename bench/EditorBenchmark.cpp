@@ -7,7 +7,7 @@
 #include "hosting/LenientXErrors.h"
 #include "hosting/MessageLoop.h"
 #include "hosting/ScopedConfigHome.h"
-#include "plugins/delay/ProcessorWithEditor.h"
+#include "plugins/delay/plugin/ProcessorWithEditor.h"
 
 #include <benchmark/benchmark.h>
 

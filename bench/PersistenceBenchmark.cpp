@@ -3,7 +3,7 @@
 #include "RegisteredBenchmarks.h"
 #include "core/PresetManager.h"
 #include "core/ValueTreeReader.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <benchmark/benchmark.h>
 

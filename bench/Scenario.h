@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/delay/DelayEngine.h"
+#include "plugins/delay/dsp/DelayEngine.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "RegisteredBenchmarks.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 #include "StockDelayEngine.h"
 
-#include "plugins/delay/DelayModel.h"
+#include "plugins/delay/dsp/DelayModel.h"
 
 namespace kelm::bench
 {

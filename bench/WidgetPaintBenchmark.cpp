@@ -10,8 +10,8 @@
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
 #include "hosting/ScopedConfigHome.h"
-#include "plugins/delay/ParameterTooltips.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/ParameterTooltips.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "plugins/delay/BypassMixer.h"
+#include "plugins/delay/dsp/BypassMixer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EngineHarness.h"
-#include "plugins/delay/DelayEngine.h"
-#include "plugins/delay/RepeatFilter.h"
+#include "plugins/delay/dsp/DelayEngine.h"
+#include "plugins/delay/dsp/RepeatFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugins/delay/DelayLinePair.h"
+#include "plugins/delay/dsp/DelayLinePair.h"
 
 #include <juce_core/juce_core.h>
 

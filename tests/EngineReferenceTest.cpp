@@ -1,5 +1,5 @@
 #include "EngineHarness.h"
-#include "plugins/delay/DelayEngine.h"
+#include "plugins/delay/dsp/DelayEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ParameterValues.h"
 #include "hosting/ScopedConfigHome.h"
 
-#include "plugins/delay/FactoryPresets.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/FactoryPresets.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugins/delay/FloatLanes.h"
+#include "plugins/delay/dsp/FloatLanes.h"
 
 #include <gtest/gtest.h>
 

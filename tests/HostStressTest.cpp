@@ -1,8 +1,8 @@
 #include "EngineHarness.h"
 #include "hosting/MessageLoop.h"
 #include "core/ParameterFactory.h"
-#include "plugins/delay/DelayModel.h"
-#include "plugins/delay/ProcessorWithEditor.h"
+#include "plugins/delay/dsp/DelayModel.h"
+#include "plugins/delay/plugin/ProcessorWithEditor.h"
 
 #include <gtest/gtest.h>
 

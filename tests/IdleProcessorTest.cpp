@@ -1,7 +1,7 @@
 #include "EngineHarness.h"
 #include "core/ParameterFactory.h"
-#include "plugins/delay/DelayEngine.h"
-#include "plugins/delay/DelayModel.h"
+#include "plugins/delay/dsp/DelayEngine.h"
+#include "plugins/delay/dsp/DelayModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "BuildLv2Path.h"
 #include "hosting/HostedPlugin.h"
 #include "hosting/Renderer.h"
-#include "plugins/delay/DelayModel.h"
-#include "plugins/delay/FactoryPresets.h"
+#include "plugins/delay/dsp/DelayModel.h"
+#include "plugins/delay/processor/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>

@@ -1,8 +1,8 @@
 #include "core/ParameterFactory.h"
-#include "plugins/delay/DelayModel.h"
-#include "plugins/delay/ParameterHandles.h"
-#include "plugins/delay/ParameterTooltips.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/dsp/DelayModel.h"
+#include "plugins/delay/processor/ParameterHandles.h"
+#include "plugins/delay/processor/ParameterTooltips.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "ParameterValues.h"
 
 #include "core/PresetManager.h"
-#include "plugins/delay/FactoryPresets.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/FactoryPresets.h"
+#include "plugins/delay/processor/Processor.h"
 
 #if ! JUCE_WINDOWS
  #include "hosting/ScopedConfigHome.h"

@@ -1,5 +1,5 @@
 #include "core/ProcessorBase.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "EngineHarness.h"
 #include "LockCounter.h"
 #include "core/ParameterFactory.h"
-#include "plugins/delay/DelayModel.h"
+#include "plugins/delay/dsp/DelayModel.h"
 
 #include <gtest/gtest.h>
 

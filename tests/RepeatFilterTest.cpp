@@ -1,4 +1,4 @@
-#include "plugins/delay/RepeatFilter.h"
+#include "plugins/delay/dsp/RepeatFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "plugins/delay/DelayEngine.h"
-#include "plugins/delay/FloatLanes.h"
-#include "plugins/delay/Saturation.h"
+#include "plugins/delay/dsp/DelayEngine.h"
+#include "plugins/delay/dsp/FloatLanes.h"
+#include "plugins/delay/dsp/Saturation.h"
 
 #include <gtest/gtest.h>
 

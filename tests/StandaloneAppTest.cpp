@@ -5,8 +5,8 @@
 #include "ProgramWindow.h"
 #include "gui/Theme.h"
 #include "hosting/WindowCapture.h"
-#include "plugins/delay/Editor.h"
-#include "plugins/delay/ProcessorWithEditor.h"
+#include "plugins/delay/editor/Editor.h"
+#include "plugins/delay/plugin/ProcessorWithEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/PresetManager.h"
 #include "core/ValueTreeReader.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ParameterValues.h"
 
 #include "core/StateManager.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugins/delay/SvfFilter.h"
+#include "plugins/delay/dsp/SvfFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GuardedComponentHandler.h"
 #include "HostPlugFrame.h"
 #include "RawVst3Instance.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <public.sdk/source/common/memorystream.h>
 

@@ -2,8 +2,8 @@
 #include "Vst3PresetFile.h"
 #include "hosting/HostedPlugin.h"
 #include "hosting/ScopedConfigHome.h"
-#include "plugins/delay/FactoryPresets.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/FactoryPresets.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <gtest/gtest.h>
 

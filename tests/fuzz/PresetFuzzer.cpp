@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as a user preset file, loaded through the preset manager.
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes handed over as a host state block.
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <cmath>
 #include <cstdint>

@@ -17,8 +17,8 @@
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
 #include "hosting/MessageLoop.h"
-#include "plugins/delay/Editor.h"
-#include "plugins/delay/TapTimelineView.h"
+#include "plugins/delay/editor/Editor.h"
+#include "plugins/delay/editor/TapTimelineView.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "EngineHarness.h"
-#include "plugins/delay/TapTimelineLayout.h"
+#include "plugins/delay/editor/TapTimelineLayout.h"
 
 #include <gtest/gtest.h>
 

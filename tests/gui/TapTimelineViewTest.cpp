@@ -1,7 +1,7 @@
 #include "EngineHarness.h"
 #include "WidgetFixture.h"
-#include "plugins/delay/DelayModel.h"
-#include "plugins/delay/TapTimelineView.h"
+#include "plugins/delay/dsp/DelayModel.h"
+#include "plugins/delay/editor/TapTimelineView.h"
 
 #include <memory>
 #include <optional>

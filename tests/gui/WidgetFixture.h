@@ -3,7 +3,7 @@
 #include "ParameterValues.h"
 #include "gui/Theme.h"
 #include "hosting/ScopedConfigHome.h"
-#include "plugins/delay/ProcessorWithEditor.h"
+#include "plugins/delay/plugin/ProcessorWithEditor.h"
 
 #include <gtest/gtest.h>
 

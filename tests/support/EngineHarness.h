@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <initializer_list>
 #include <optional>

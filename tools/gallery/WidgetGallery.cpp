@@ -1,7 +1,7 @@
 #include "WidgetGallery.h"
 
 #include "SyntheticMouse.h"
-#include "plugins/delay/DelayModel.h"
+#include "plugins/delay/dsp/DelayModel.h"
 
 namespace kelm::tools
 {

@@ -11,8 +11,8 @@
 #include "gui/Toggle.h"
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
-#include "plugins/delay/ParameterTooltips.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/ParameterTooltips.h"
+#include "plugins/delay/processor/Processor.h"
 
 namespace kelm::tools
 {

@@ -2,8 +2,8 @@
 
 #include "core/ParameterFactory.h"
 #include "hosting/HostError.h"
-#include "plugins/delay/FactoryPresets.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/FactoryPresets.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <map>
 

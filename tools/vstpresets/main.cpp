@@ -1,7 +1,7 @@
 #include "Vst3PresetFile.h"
 #include "hosting/PluginModule.h"
-#include "plugins/delay/FactoryPresets.h"
-#include "plugins/delay/Processor.h"
+#include "plugins/delay/processor/FactoryPresets.h"
+#include "plugins/delay/processor/Processor.h"
 
 #include <iostream>
 

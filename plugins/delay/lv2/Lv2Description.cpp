@@ -1,8 +1,8 @@
 #include "Lv2Description.h"
 
 #include "core/ProcessorBase.h"
-#include "plugins/delay/DelayModel.h"
-#include "plugins/delay/FactoryPresets.h"
+#include "plugins/delay/dsp/DelayModel.h"
+#include "plugins/delay/processor/FactoryPresets.h"
 
 namespace kelm::plugins::kelmdelay
 {

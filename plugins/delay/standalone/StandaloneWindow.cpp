@@ -2,7 +2,7 @@
 
 #include "ProductInfo.h"
 #include "core/ProcessorBase.h"
-#include "plugins/delay/Editor.h"
+#include "plugins/delay/editor/Editor.h"
 
 namespace kelm::plugins::kelmdelay
 {

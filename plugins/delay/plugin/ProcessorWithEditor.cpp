@@ -1,6 +1,6 @@
 #include "ProcessorWithEditor.h"
 
-#include "Editor.h"
+#include "plugins/delay/editor/Editor.h"
 
 namespace kelm::plugins::kelmdelay
 {

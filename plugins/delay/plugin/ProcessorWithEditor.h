@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Processor.h"
+#include "plugins/delay/processor/Processor.h"
 
 namespace kelm::plugins::kelmdelay
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Processor.h"
+#include "plugins/delay/processor/Processor.h"
 #include "TapTimelineView.h"
 #include "gui/EditorShell.h"
 #include "gui/Knob.h"

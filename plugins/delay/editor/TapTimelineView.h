@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DelayEngine.h"
-#include "Processor.h"
+#include "plugins/delay/dsp/DelayEngine.h"
+#include "plugins/delay/processor/Processor.h"
 #include "gui/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

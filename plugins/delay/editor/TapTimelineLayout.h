@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DelayEngine.h"
+#include "plugins/delay/dsp/DelayEngine.h"
 
 #include <juce_graphics/juce_graphics.h>
 

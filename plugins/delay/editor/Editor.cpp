@@ -1,6 +1,6 @@
 #include "Editor.h"
 
-#include "ParameterTooltips.h"
+#include "plugins/delay/processor/ParameterTooltips.h"
 #include "gui/kelm_Typography.h"
 
 namespace kelm::plugins::kelmdelay

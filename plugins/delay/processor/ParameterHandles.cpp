@@ -1,6 +1,6 @@
 #include "ParameterHandles.h"
 
-#include "DelayModel.h"
+#include "plugins/delay/dsp/DelayModel.h"
 
 #include <stdexcept>
 

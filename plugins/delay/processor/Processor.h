@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BypassMixer.h"
-#include "DelayEngine.h"
+#include "plugins/delay/dsp/BypassMixer.h"
+#include "plugins/delay/dsp/DelayEngine.h"
 #include "ParameterHandles.h"
 #include "ProductInfo.h"
 #include "core/MeterLevels.h"

@@ -1,6 +1,6 @@
 #include "ParameterLayout.h"
 
-#include "DelayModel.h"
+#include "plugins/delay/dsp/DelayModel.h"
 #include "core/ParameterFactory.h"
 
 namespace kelm::plugins::kelmdelay::params

@@ -1,6 +1,6 @@
 #include "FactoryPresets.h"
 
-#include "DelayModel.h"
+#include "plugins/delay/dsp/DelayModel.h"
 
 namespace kelm::plugins::kelmdelay
 {

@@ -1,11 +1,11 @@
 #include "Processor.h"
 
-#include "DelayModel.h"
+#include "plugins/delay/dsp/DelayModel.h"
 #include "FactoryPresets.h"
-#include "NoteLength.h"
+#include "plugins/delay/dsp/NoteLength.h"
 #include "ParameterLayout.h"
 #include "ProductInfo.h"
-#include "ZeroSamples.h"
+#include "plugins/delay/dsp/ZeroSamples.h"
 
 namespace kelm::plugins::kelmdelay
 {
