@@ -5,7 +5,7 @@
 namespace kelm::plugins::kelmdelay
 {
 /** What the bundle's Turtle says of the delay beyond what JUCE's LV2 client knows: each
-    parameter's unit and the factory presets. The client (mended in cmake/KelmPatchedJuce.cmake)
+    parameter's unit and the factory presets. The client (mended by cmake/juce-patches/)
     calls these when the build writes the bundle's description. */
 class Lv2Description
 {
