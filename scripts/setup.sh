@@ -7,6 +7,8 @@ need="${1:-test}"
 
 build_packages=(
     build-essential cmake ninja-build ccache pkg-config
+    # Applies the mends in cmake/juce-patches/ to the build's copy of JUCE.
+    patch
     juce-modules-source
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
