@@ -97,7 +97,7 @@ void idlePaints (benchmark::State& state)
 
     // The same count after the host moves the feedback, which shows that the probe sees paints.
     probe.areas.clear();
-    juce::AudioProcessorParameter& feedback = processor.getParameterHandles().feedback.parameter;
+    juce::AudioProcessorParameter& feedback = processor.getParameterHandles()[kelm::plugins::kelmdelay::model::feedback].parameter;
     feedback.setValueNotifyingHost (feedback.getValue() + 0.1f);
     kelm::hosting::serveMessages (2000ms);
     state.counters["paintsAfterAChange"] = (double) probe.areas.size();

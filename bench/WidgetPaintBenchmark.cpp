@@ -1,4 +1,6 @@
 #include "RegisteredBenchmarks.h"
+#include "core/ParameterFactory.h"
+#include "gui/BottomBar.h"
 #include "gui/kelm_Typography.h"
 #include "gui/Knob.h"
 #include "gui/LevelMeter.h"
@@ -10,7 +12,7 @@
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
 #include "hosting/ScopedConfigHome.h"
-#include "plugins/delay/processor/ParameterTooltips.h"
+#include "plugins/delay/processor/ParameterTexts.h"
 #include "plugins/delay/processor/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -42,17 +44,17 @@ struct WidgetCase
 
 std::vector<WidgetCase> widgetCases (Editor& editor)
 {
-    namespace tooltips = kelm::plugins::kelmdelay::tooltips;
+    namespace model = kelm::plugins::kelmdelay::model;
+    namespace texts = kelm::plugins::kelmdelay::texts;
     auto& state = editor.processor.getStateManager();
-    const auto& delay = editor.processor.getParameterHandles();
     const auto& theme = editor.theme;
     return {
-        { "Knob", { 96, 140 }, [&] { return std::make_unique<Knob> (state, delay.time.id(), "time", theme, false, tooltips::time(), Knob::Large); } },
-        { "ValueChip", { 64, 20 }, [&] { return std::make_unique<ValueChip> (state, delay.mix.id(), theme, tooltips::mix()); } },
-        { "Toggle", { 96, 24 }, [&] { return std::make_unique<Toggle> (state, delay.pingpong.id(), "ping-pong", tooltips::pingpong()); } },
-        { "RoundToggle", { 28, 28 }, [&] { return std::make_unique<RoundToggle> (state, "bypass", RoundToggle::Power, theme, "bypass"); } },
+        { "Knob", { Knob::cellWidth, Knob::cellHeight }, [&] { return std::make_unique<Knob> (state, model::time.id, texts::caption (model::time), theme, false, texts::tooltip (model::time), Knob::Large); } },
+        { "ValueChip", { 64, 20 }, [&] { return std::make_unique<ValueChip> (state, model::mix.id, theme, texts::tooltip (model::mix)); } },
+        { "Toggle", { 96, 24 }, [&] { return std::make_unique<Toggle> (state, model::pingpong.id, texts::caption (model::pingpong), texts::tooltip (model::pingpong)); } },
+        { "RoundToggle", { 28, 28 }, [&] { return std::make_unique<RoundToggle> (state, kelm::core::ParameterFactory::bypassId, RoundToggle::Power, theme, kelm::gui::BottomBar::bypassTooltip()); } },
         { "SectionLabel", { 400, 16 }, [&] { return std::make_unique<SectionLabel> ("delay", theme); } },
-        { "PopupSelector", { 96, 24 }, [&] { return std::make_unique<PopupSelector> (state, delay.sync.id(), theme, tooltips::sync()); } },
+        { "PopupSelector", { 96, 24 }, [&] { return std::make_unique<PopupSelector> (state, model::sync.id, theme, texts::tooltip (model::sync)); } },
         { "LevelMeter", { 36, 215 }, [&] { return std::make_unique<LevelMeter> (editor.levels, theme, 2, "in"); } },
     };
 }

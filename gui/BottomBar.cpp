@@ -20,7 +20,6 @@ constexpr float labelFontHeight = 12.0f;
 constexpr float creditFontHeight = 10.5f;
 constexpr float logoHeight = 15.0f;
 
-juce::String bypassTooltip() { return "bypass: plugin klanglos durchschleifen"; }
 juce::String deltaTooltip() { return juce::CharPointer_UTF8 ("delta: nur den bearbeiteten Anteil hören"); }
 
 int textWidth (const juce::Font& font, const juce::String& text)
@@ -28,6 +27,8 @@ int textWidth (const juce::Font& font, const juce::String& text)
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
 } // namespace
+
+juce::String BottomBar::bypassTooltip() { return "bypass: plugin klanglos durchschleifen"; }
 
 BottomBar::BottomBar (kelm::core::ProcessorBase& processorToShow, const Theme& themeToUse)
     : processor (processorToShow), theme (themeToUse)

@@ -42,6 +42,9 @@ public:
     /** The English of the bar's own tooltips (bypass, delta); empty for any other text. */
     static juce::String englishTooltip (const juce::String& german);
 
+    /** The bypass switch's tooltip, which the bar's own switch shows. */
+    static juce::String bypassTooltip();
+
     /** Shows a component of the caller's in the middle, `preferredWidth` wide (0 or less: automatic).
         The caller keeps it alive as long as the bar. */
     void setCentre (juce::Component* component, int preferredWidth);

@@ -39,6 +39,10 @@ public:
         Small = 2
     };
 
+    /** The cell a knob is laid out in: body, value and caption fit it at every size. */
+    static constexpr int cellWidth = 96;
+    static constexpr int cellHeight = 140;
+
     Knob (kelm::core::StateManager& state, const juce::String& paramId, const juce::String& label,
           const Theme& theme, bool bipolar, const juce::String& tooltip, Size size);
     ~Knob() override;

@@ -1,7 +1,7 @@
 #include "core/ParameterFactory.h"
 #include "plugins/delay/dsp/DelayModel.h"
 #include "plugins/delay/processor/ParameterHandles.h"
-#include "plugins/delay/processor/ParameterTooltips.h"
+#include "plugins/delay/processor/ParameterTexts.h"
 #include "plugins/delay/processor/Processor.h"
 
 #include <gmock/gmock.h>
@@ -232,12 +232,36 @@ TEST (ParameterHandles, BindingFailsNamingAMissingOrMistypedParameter)
     EXPECT_NO_THROW (kelm::plugins::kelmdelay::ParameterHandles { complete });
 }
 
-TEST (ParameterTooltips, PrintTheModelsRanges)
+TEST (ParameterTexts, CaptionAndTooltipsInBothLanguagesPrintTheModelsRanges)
 {
-    namespace tooltips = kelm::plugins::kelmdelay::tooltips;
-    EXPECT_EQ (tooltips::time(), juce::CharPointer_UTF8 ("Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)"));
-    EXPECT_EQ (tooltips::feedback(), juce::CharPointer_UTF8 ("Feedback: Rückkopplung 0-95 %"));
-    EXPECT_EQ (tooltips::tone(), juce::CharPointer_UTF8 ("Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz"));
-    EXPECT_EQ (tooltips::mix(), "Mix: Dry/Wet 0-100 %");
+    namespace texts = kelm::plugins::kelmdelay::texts;
+    struct Texts
+    {
+        const model::Parameter& parameter;
+        const char* caption;
+        const char* german;
+        const char* english;
+    };
+    const Texts cases[] = {
+        { model::time, "time", u8"Time: Verzögerungszeit 1-2000 ms (inaktiv bei Sync)",
+          "Time: delay 1-2000 ms (not used while synced)" },
+        { model::sync, "sync", "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)",
+          "Sync: note value at the host's tempo (off = time knob)" },
+        { model::feedback, "feedback", u8"Feedback: Rückkopplung 0-95 %", "Feedback: share of each echo fed back 0-95 %" },
+        { model::tone, "tone", u8"Tone: Lowpass für die Wiederholungen 500 Hz - 20 kHz",
+          "Tone: low-pass for the echoes 500 Hz - 20 kHz" },
+        { model::pingpong, "ping-pong", "Ping-Pong: Echos wechseln zwischen links und rechts",
+          "Ping-Pong: echoes alternate between left and right" },
+        { model::mix, "mix", "Mix: Dry/Wet 0-100 %", "Mix: Dry/Wet 0-100 %" },
+    };
+    for (const auto& expected : cases)
+    {
+        SCOPED_TRACE (expected.parameter.id);
+        EXPECT_EQ (texts::caption (expected.parameter), expected.caption);
+        const auto german = texts::tooltip (expected.parameter);
+        EXPECT_EQ (german, juce::CharPointer_UTF8 (expected.german));
+        EXPECT_EQ (texts::englishTooltip (german), expected.english);
+    }
+    EXPECT_EQ (texts::englishTooltip ("Drive: Sättigung"), "");
 }
 } // namespace

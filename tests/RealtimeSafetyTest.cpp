@@ -65,7 +65,7 @@ TEST (RealtimeSafety, TheCounterSeesEveryKindOfLock)
 }
 
 /** A value anywhere in the parameter's range. */
-void setAnywhere (EngineHarness& engine, const model::FloatParameter& parameter, juce::Random& random)
+void setAnywhere (EngineHarness& engine, const model::Parameter& parameter, juce::Random& random)
 {
     engine.set (parameter.id, parameter.min + (parameter.max - parameter.min) * random.nextFloat());
 }

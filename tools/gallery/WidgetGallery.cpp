@@ -51,11 +51,11 @@ WidgetGallery::~WidgetGallery()
 void WidgetGallery::placeWidgets()
 {
     knobsCaption.setBounds (16, 12, 592, 16);
-    timeKnob.setBounds (24, 36, 96, 140);
-    feedbackKnob.setBounds (136, 36, 96, 140);
-    toneKnob.setBounds (248, 36, 96, 140);
-    mixKnob.setBounds (360, 36, 96, 140);
-    missingKnob.setBounds (472, 36, 96, 140);
+    timeKnob.setBounds (24, 36, gui::Knob::cellWidth, gui::Knob::cellHeight);
+    feedbackKnob.setBounds (136, 36, gui::Knob::cellWidth, gui::Knob::cellHeight);
+    toneKnob.setBounds (248, 36, gui::Knob::cellWidth, gui::Knob::cellHeight);
+    mixKnob.setBounds (360, 36, gui::Knob::cellWidth, gui::Knob::cellHeight);
+    missingKnob.setBounds (472, 36, gui::Knob::cellWidth, gui::Knob::cellHeight);
 
     controlsCaption.setBounds (16, 236, 452, 16);
     restingChip.setBounds (24, 264, 64, 20);
@@ -85,9 +85,9 @@ void WidgetGallery::placeWidgets()
 
 void WidgetGallery::putWidgetsInTheirStates()
 {
-    delay.pingpong.parameter.setValueNotifyingHost (1.0f);
-    const auto sixteenth = (float) plugins::kelmdelay::model::indexOf (plugins::kelmdelay::model::Sync::sixteenth);
-    delay.sync.parameter.setValueNotifyingHost (delay.sync.parameter.convertTo0to1 (sixteenth));
+    handles[delay::model::pingpong].parameter.setValueNotifyingHost (1.0f);
+    auto& sync = handles[delay::model::sync].parameter;
+    sync.setValueNotifyingHost (sync.convertTo0to1 ((float) delay::model::indexOf (delay::model::Sync::sixteenth)));
 
     kelm::test::SyntheticMouse (feedbackKnob).enter ({ 48.0f, 60.0f });
 
@@ -121,7 +121,7 @@ void WidgetGallery::putWidgetsInTheirStates()
                           gui::NoticeLine::Kind::attention);
 
     tooltips.toggleInstant();
-    tooltips.requestTooltip (timeKnob, plugins::kelmdelay::tooltips::time());
+    tooltips.requestTooltip (timeKnob, delay::texts::tooltip (delay::model::time));
 }
 
 void WidgetGallery::paint (juce::Graphics& g)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ParameterSteps.h"
-
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -10,30 +8,50 @@
     ramp times. The layout, engine, presets, editor and tools read them from here. */
 namespace kelm::plugins::kelmdelay::model
 {
-/** A continuous parameter in its own unit. */
-struct FloatParameter
+/** How a parameter's value reads, steps and is typed: a unit with its house step and value texts
+    (core/ParameterFactory), a list of note values or a switch. */
+enum class Kind
+{
+    milliseconds,
+    hertz,
+    percent,
+    noteValue,
+    onOff
+};
+
+/** One parameter of the delay, everything about it that is not its DSP or its place in the window.
+    A tooltip's "{range}" is replaced by the range in the parameter's unit; without an English
+    tooltip, the German one reads the same in both. */
+struct Parameter
 {
     const char* id;
     const char* name;
+    Kind kind;
     float min;
     float max;
-    float step;
     float defaultValue;
-    const char* unit;
+    /** The value at mid-travel of the knob; 0 spreads the range evenly, except for frequencies,
+        which put their geometric mean there. */
+    float centreValue;
+    const char* tooltip;
+    const char* englishTooltip = nullptr;
 };
 
+constexpr const char* unitOf (Kind kind) noexcept
+{
+    switch (kind)
+    {
+        case Kind::milliseconds: return "ms";
+        case Kind::hertz: return "Hz";
+        case Kind::percent: return "%";
+        case Kind::noteValue:
+        case Kind::onOff: break;
+    }
+    return "";
+}
+
+/** The version hint of every parameter's ID, as hosts store it. */
 inline constexpr int parameterVersion = 1;
-
-namespace steps = core::parameterSteps;
-
-inline constexpr FloatParameter time { "time", "Time", 1.0f, 2000.0f, steps::milliseconds, 350.0f, "ms" };
-/** The time at mid-travel of the knob, so short slaps get as much of it as long echoes. */
-inline constexpr float timeCentreMs = 300.0f;
-/** Stops at 95 % so the loop stays stable. */
-inline constexpr FloatParameter feedback { "feedback", "Feedback", 0.0f, 95.0f, steps::percent, 35.0f, "%" };
-/** Mid-travel at the geometric mean of the range, as for every frequency. */
-inline constexpr FloatParameter tone { "tone", "Tone", 500.0f, 20000.0f, steps::hertz, 8000.0f, "Hz" };
-inline constexpr FloatParameter mix { "mix", "Mix", 0.0f, 100.0f, steps::percent, 25.0f, "%" };
 
 /** The sync choices in the order of their index, which states and automation store: new rows
     go at the end. */
@@ -78,23 +96,50 @@ inline constexpr std::array<NoteValue, 13> noteValues { {
     { Sync::sixteenthTriplet, "1/16T", 1.0 / 6.0 },
 } };
 
-/** The sync choice: a note value at the host's tempo, or free time. */
-struct SyncParameter
-{
-    const char* id;
-    const char* name;
-    Sync defaultValue;
-};
 
-struct SwitchParameter
-{
-    const char* id;
-    const char* name;
-    bool defaultValue;
-};
+// The parameters, in the order hosts list them and presets apply them. The time's mid-travel sits
+// at 300 ms, so short slaps get as much of the knob as long echoes; feedback stops at 95 % so the
+// loop stays stable.
+inline constexpr Parameter time { "time", "Time", Kind::milliseconds, 1.0f, 2000.0f, 350.0f, 300.0f,
+                                  u8"Time: Verzögerungszeit {range} (inaktiv bei Sync)",
+                                  "Time: delay {range} (not used while synced)" };
+inline constexpr Parameter sync { "sync", "Sync", Kind::noteValue, 0.0f, float (noteValues.size() - 1), 0.0f, 0.0f,
+                                  "Sync: Notenwert zum Host-Tempo (Off = Time-Regler)",
+                                  "Sync: note value at the host's tempo (off = time knob)" };
+inline constexpr Parameter feedback { "feedback", "Feedback", Kind::percent, 0.0f, 95.0f, 35.0f, 0.0f,
+                                      u8"Feedback: Rückkopplung {range}",
+                                      "Feedback: share of each echo fed back {range}" };
+inline constexpr Parameter tone { "tone", "Tone", Kind::hertz, 500.0f, 20000.0f, 8000.0f, 0.0f,
+                                  u8"Tone: Lowpass für die Wiederholungen {range}",
+                                  "Tone: low-pass for the echoes {range}" };
+inline constexpr Parameter pingpong { "pingpong", "Ping-Pong", Kind::onOff, 0.0f, 1.0f, 0.0f, 0.0f,
+                                      "Ping-Pong: Echos wechseln zwischen links und rechts",
+                                      "Ping-Pong: echoes alternate between left and right" };
+inline constexpr Parameter mix { "mix", "Mix", Kind::percent, 0.0f, 100.0f, 25.0f, 0.0f, "Mix: Dry/Wet {range}" };
 
-inline constexpr SyncParameter sync { "sync", "Sync", Sync::off };
-inline constexpr SwitchParameter pingpong { "pingpong", "Ping-Pong", false };
+inline constexpr std::array<const Parameter*, 6> parameters { &time, &sync, &feedback, &tone, &pingpong, &mix };
+
+/** A value for each parameter, in its own unit, in the order of `parameters`. */
+using Values = std::array<float, parameters.size()>;
+
+/** The place of a parameter in `parameters` and `Values`. */
+constexpr std::size_t indexOf (const Parameter& parameter) noexcept
+{
+    std::size_t index = 0;
+    while (index < parameters.size() && parameters[index] != &parameter)
+        ++index;
+    return index;
+}
+
+constexpr bool idsAreUnique() noexcept
+{
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (std::string_view (parameters[i]->id) == parameters[j]->id)
+                return false;
+    return true;
+}
+static_assert (idsAreUnique(), "hosts and states find a parameter by its ID");
 
 constexpr int indexOf (Sync sync) noexcept { return static_cast<int> (sync); }
 

@@ -1,6 +1,6 @@
 #include "Editor.h"
 
-#include "plugins/delay/processor/ParameterTooltips.h"
+#include "plugins/delay/processor/ParameterTexts.h"
 #include "gui/kelm_Typography.h"
 
 namespace kelm::plugins::kelmdelay
@@ -16,21 +16,25 @@ Editor::Editor (Processor& delayProcessor)
     : EditorShell (delayProcessor, accent(), logicalWidth, logicalHeight)
 {
     using kelm::gui::Knob;
-    const auto& handles = delayProcessor.getParameterHandles();
     auto& state = delayProcessor.getStateManager();
+    const auto knob = [&] (const model::Parameter& parameter, Knob::Size size)
+    {
+        return std::make_unique<Knob> (state, parameter.id, texts::caption (parameter), theme, false,
+                                       texts::tooltip (parameter), size);
+    };
 
     timeline = std::make_unique<TapTimelineView> (delayProcessor, theme);
     inputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getInputLevels(), theme, 2, "in");
     outputMeter = std::make_unique<kelm::gui::LevelMeter> (delayProcessor.getOutputLevels(), theme, 2, "out");
     delayProcessor.showLevels (true);
     sectionLabel = std::make_unique<kelm::gui::SectionLabel> ("delay", theme);
-    timeKnob = std::make_unique<Knob> (state, handles.time.id(), "time", theme, false, tooltips::time(), Knob::Large);
-    feedbackKnob = std::make_unique<Knob> (state, handles.feedback.id(), "feedback", theme, false,
-                                           tooltips::feedback(), Knob::Large);
-    toneKnob = std::make_unique<Knob> (state, handles.tone.id(), "tone", theme, false, tooltips::tone(), Knob::Medium);
-    syncSelector = std::make_unique<kelm::gui::PopupSelector> (state, handles.sync.id(), theme, tooltips::sync());
-    syncLabel = std::make_unique<juce::Label> (juce::String(), "sync");
-    pingpongToggle = std::make_unique<kelm::gui::Toggle> (state, handles.pingpong.id(), "ping-pong", tooltips::pingpong());
+    timeKnob = knob (model::time, Knob::Large);
+    feedbackKnob = knob (model::feedback, Knob::Large);
+    toneKnob = knob (model::tone, Knob::Medium);
+    syncSelector = std::make_unique<kelm::gui::PopupSelector> (state, model::sync.id, theme, texts::tooltip (model::sync));
+    syncLabel = std::make_unique<juce::Label> (juce::String(), texts::caption (model::sync));
+    pingpongToggle = std::make_unique<kelm::gui::Toggle> (state, model::pingpong.id, texts::caption (model::pingpong),
+                                                          texts::tooltip (model::pingpong));
 
     syncLabel->setFont (kelm::gui::displayFont (12.0f));
     syncLabel->setColour (juce::Label::textColourId, theme.textSecondary);
@@ -49,19 +53,19 @@ Editor::Editor (Processor& delayProcessor)
     inputMeter->setBounds (556, 12, 36, 215);
     outputMeter->setBounds (596, 12, 36, 215);
     sectionLabel->setBounds (16, 222, 532, 16);
-    timeKnob->setBounds (40, 240, 96, 140);
-    feedbackKnob->setBounds (180, 240, 96, 140);
-    toneKnob->setBounds (320, 240, 96, 140);
+    timeKnob->setBounds (40, 240, Knob::cellWidth, Knob::cellHeight);
+    feedbackKnob->setBounds (180, 240, Knob::cellWidth, Knob::cellHeight);
+    toneKnob->setBounds (320, 240, Knob::cellWidth, Knob::cellHeight);
     syncLabel->setBounds (440, 240, 96, 15);
     syncSelector->setBounds (440, 356, 96, 24);
 
     bottomBar.setCentre (pingpongToggle.get(), pingpongWidth);
-    bottomBar.addChip ("mix", handles.mix.id(), tooltips::mix());
+    bottomBar.addChip (texts::caption (model::mix), model::mix.id, texts::tooltip (model::mix));
 }
 
 juce::String Editor::englishTooltip (const juce::String& german) const
 {
-    const auto english = tooltips::inEnglish (german);
+    const auto english = texts::englishTooltip (german);
     return english.isNotEmpty() ? english : EditorShell::englishTooltip (german);
 }
 

@@ -13,9 +13,9 @@
 
 namespace kelm::plugins::kelmdelay
 {
-/** The delay's window: the echo timeline with the input and output meters beside it, the time,
-    feedback and tone knobs with the sync selector, and ping-pong and mix in the bottom bar.
-    Laid out once in logical coordinates; the shell scales it. */
+/** The delay's window: the echo timeline with the input and output meters beside it, and the
+    parameters' controls below it and in the bottom bar. Laid out once in logical coordinates;
+    the shell scales it. */
 class Editor : public kelm::gui::EditorShell
 {
 public:

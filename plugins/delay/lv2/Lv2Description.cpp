@@ -10,14 +10,16 @@ namespace
 {
     constexpr const char* unitsNamespace = "http://lv2plug.in/ns/extensions/units#";
 
-    juce::String unitUriFor (std::string_view unit)
+    juce::String unitUriFor (model::Kind kind)
     {
-        if (unit == "ms")
-            return juce::String (unitsNamespace) + "ms";
-        if (unit == "%")
-            return juce::String (unitsNamespace) + "pc";
-        if (unit == "Hz")
-            return juce::String (unitsNamespace) + "hz";
+        switch (kind)
+        {
+            case model::Kind::milliseconds: return juce::String (unitsNamespace) + "ms";
+            case model::Kind::percent: return juce::String (unitsNamespace) + "pc";
+            case model::Kind::hertz: return juce::String (unitsNamespace) + "hz";
+            case model::Kind::noteValue:
+            case model::Kind::onOff: break;
+        }
         return {};
     }
 
@@ -34,9 +36,9 @@ juce::String Lv2Description::unitUri (const juce::AudioProcessorParameter& param
     if (withId == nullptr)
         return {};
 
-    for (const auto& described : { model::time, model::feedback, model::tone, model::mix })
-        if (withId->paramID == described.id)
-            return unitUriFor (described.unit);
+    for (const auto* described : model::parameters)
+        if (withId->paramID == described->id)
+            return unitUriFor (described->kind);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/delay/dsp/DelayModel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -7,14 +9,14 @@
 namespace kelm::plugins::kelmdelay
 {
 /** The delay's parameters, looked up once by the model's IDs. Binding fails loudly: an ID the
-    tree lacks, or whose parameter has another type, throws std::logic_error naming it, so a
-    misspelt ID stops the plug-in at start-up in every build instead of reading 0. */
-struct ParameterHandles
+    tree lacks, or whose parameter has another type than its kind, throws std::logic_error naming
+    it, so a misspelt ID stops the plug-in at start-up in every build instead of reading 0. */
+class ParameterHandles
 {
-    template <typename Parameter>
+public:
     struct Handle
     {
-        Parameter& parameter;
+        juce::RangedAudioParameter& parameter;
         /** The tree's value in the parameter's own units: what the audio thread reads. */
         const std::atomic<float>& value;
 
@@ -24,11 +26,15 @@ struct ParameterHandles
 
     explicit ParameterHandles (juce::AudioProcessorValueTreeState& tree);
 
-    Handle<juce::AudioParameterFloat> time;
-    Handle<juce::AudioParameterChoice> sync;
-    Handle<juce::AudioParameterFloat> feedback;
-    Handle<juce::AudioParameterFloat> tone;
-    Handle<juce::AudioParameterBool> pingpong;
-    Handle<juce::AudioParameterFloat> mix;
+    const Handle& operator[] (const model::Parameter& parameter) const noexcept
+    {
+        return handles[model::indexOf (parameter)];
+    }
+
+    /** Every parameter's value as the audio thread reads it. */
+    model::Values load() const noexcept;
+
+private:
+    std::array<Handle, model::parameters.size()> handles;
 };
 } // namespace kelm::plugins::kelmdelay

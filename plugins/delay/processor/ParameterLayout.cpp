@@ -1,7 +1,7 @@
 #include "ParameterLayout.h"
 
-#include "plugins/delay/dsp/DelayModel.h"
 #include "core/ParameterFactory.h"
+#include "plugins/delay/dsp/DelayModel.h"
 
 namespace kelm::plugins::kelmdelay::params
 {
@@ -9,7 +9,7 @@ using kelm::core::ParameterFactory;
 
 namespace
 {
-    juce::StringArray syncLabels()
+    juce::StringArray noteValueLabels()
     {
         juce::StringArray labels;
         for (const auto& row : model::noteValues)
@@ -17,29 +17,33 @@ namespace
         return labels;
     }
 
-    std::unique_ptr<juce::AudioParameterFloat> makePercent (const model::FloatParameter& parameter)
+    std::unique_ptr<juce::RangedAudioParameter> make (const model::Parameter& p)
     {
-        return ParameterFactory::makePercent (parameter.id, model::parameterVersion, parameter.name, parameter.min,
-                                              parameter.max, parameter.defaultValue);
+        const auto version = model::parameterVersion;
+        switch (p.kind)
+        {
+            case model::Kind::milliseconds:
+                return ParameterFactory::makeMs (p.id, version, p.name, p.min, p.max, p.defaultValue, p.centreValue);
+            case model::Kind::hertz:
+                return ParameterFactory::makeHz (p.id, version, p.name, p.min, p.max, p.defaultValue, {});
+            case model::Kind::percent:
+                return ParameterFactory::makePercent (p.id, version, p.name, p.min, p.max, p.defaultValue);
+            case model::Kind::noteValue:
+                return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { p.id, version }, p.name,
+                                                                     noteValueLabels(), (int) p.defaultValue);
+            case model::Kind::onOff:
+                return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { p.id, version }, p.name,
+                                                                   p.defaultValue > 0.5f);
+        }
+        return nullptr;
     }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
-    using namespace model;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    layout.add (ParameterFactory::makeMs (time.id, parameterVersion, time.name, time.min, time.max,
-                                          time.defaultValue, timeCentreMs));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { sync.id, parameterVersion },
-                                                              sync.name, syncLabels(), indexOf (sync.defaultValue)));
-    layout.add (makePercent (feedback));
-    layout.add (ParameterFactory::makeHz (tone.id, parameterVersion, tone.name, tone.min, tone.max,
-                                          tone.defaultValue, {}));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { pingpong.id, parameterVersion },
-                                                            pingpong.name, pingpong.defaultValue));
-    layout.add (makePercent (mix));
-
+    for (const auto* parameter : model::parameters)
+        layout.add (make (*parameter));
     return layout;
 }
 } // namespace kelm::plugins::kelmdelay::params

@@ -1,10 +1,9 @@
 #include "Processor.h"
 
-#include "plugins/delay/dsp/DelayModel.h"
 #include "FactoryPresets.h"
-#include "plugins/delay/dsp/NoteLength.h"
 #include "ParameterLayout.h"
 #include "ProductInfo.h"
+#include "plugins/delay/dsp/EngineSettings.h"
 #include "plugins/delay/dsp/ZeroSamples.h"
 
 namespace kelm::plugins::kelmdelay
@@ -95,11 +94,7 @@ void Processor::readHostTempo()
 
 DelayEngine::Settings Processor::getSettingsInForce() const noexcept
 {
-    const auto& p = parameterHandles;
-    const auto index = (int) p.sync.load();
-    const auto isSynced = index > model::indexOf (model::Sync::off);
-    const auto ms = DelayEngine::limitDelayMs (isSynced ? noteLengthMs (index, hostBpm.load()) : (double) p.time.load());
-    return { ms, model::share (p.feedback.load()), p.tone.load(), p.pingpong.load() > 0.5f, model::share (p.mix.load()) };
+    return engineSettingsFor (parameterHandles.load(), hostBpm.load());
 }
 
 bool Processor::isBypassed() const noexcept
