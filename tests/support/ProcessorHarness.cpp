@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 
 #include "ParameterValues.h"
 
@@ -6,7 +6,7 @@
 
 namespace kelm::test
 {
-EngineHarness::EngineHarness (ParameterValues parameters, double rate, int blockSize)
+ProcessorHarness::ProcessorHarness (ParameterValues parameters, double rate, int blockSize)
     : sampleRate (rate), maxBlockSize (blockSize)
 {
     processor.setPlayHead (&playHead);
@@ -15,21 +15,21 @@ EngineHarness::EngineHarness (ParameterValues parameters, double rate, int block
     prepare (rate, blockSize);
 }
 
-void EngineHarness::set (const char* id, float value)
+void ProcessorHarness::set (const char* id, float value)
 {
     kelm::test::setValue (processor.getStateManager().parameters, id, value);
 }
 
-void EngineHarness::prepare (double rate, int blockSize)
+void ProcessorHarness::prepare (double rate, int blockSize)
 {
     sampleRate = rate;
     maxBlockSize = blockSize;
     processor.prepareToPlay (rate, blockSize);
 }
 
-void EngineHarness::process (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); }
+void ProcessorHarness::process (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); }
 
-juce::AudioBuffer<float> EngineHarness::render (const juce::AudioBuffer<float>& input)
+juce::AudioBuffer<float> ProcessorHarness::render (const juce::AudioBuffer<float>& input)
 {
     juce::AudioBuffer<float> output (input);
     process (output);

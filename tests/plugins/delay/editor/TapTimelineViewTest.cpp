@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "WidgetFixture.h"
 #include "plugins/delay/dsp/DelayModel.h"
 #include "plugins/delay/editor/TapTimelineView.h"

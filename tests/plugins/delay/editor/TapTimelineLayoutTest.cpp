@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "plugins/delay/editor/TapTimelineLayout.h"
 
 #include <gtest/gtest.h>

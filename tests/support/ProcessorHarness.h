@@ -25,13 +25,13 @@ public:
 
 /** A delay processor driven the way a host drives it: parameters set by ID in their own units,
     blocks through processBlock (block splitting and denormal protection included). */
-class EngineHarness
+class ProcessorHarness
 {
 public:
     using ParameterValues = std::initializer_list<std::pair<const char*, float>>;
 
     /** Sets the parameters (ID, value in its own unit), then prepares. */
-    explicit EngineHarness (ParameterValues parameters = {}, double sampleRate = 48000.0, int maxBlockSize = 512);
+    explicit ProcessorHarness (ParameterValues parameters = {}, double sampleRate = 48000.0, int maxBlockSize = 512);
 
     /** Sets a parameter in its own unit (ms, %, Hz, choice index, 0 or 1). */
     void set (const char* id, float value);

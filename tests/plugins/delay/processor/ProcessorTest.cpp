@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "core/ParameterFactory.h"
 #include "plugins/delay/dsp/DelayModel.h"
 #include "plugins/delay/dsp/NoteLength.h"
@@ -10,7 +10,7 @@
 
 namespace
 {
-using kelm::test::EngineHarness;
+using kelm::test::ProcessorHarness;
 namespace model = kelm::plugins::kelmdelay::model;
 using kelm::core::ParameterFactory;
 using model::Sync;
@@ -19,12 +19,12 @@ using model::Sync;
 float syncValue (Sync note) { return (float) model::indexOf (note); }
 
 /** A clean single echo: 350 ms, full wet, no feedback, the tone filter wide open. */
-const EngineHarness::ParameterValues singleEcho { { model::time.id, 350.0f },
+const ProcessorHarness::ParameterValues singleEcho { { model::time.id, 350.0f },
                                                   { model::mix.id, 100.0f },
                                                   { model::feedback.id, 0.0f },
                                                   { model::tone.id, 20000.0f } };
 
-TEST (Engine, NoteLengthsFollowTheTempo)
+TEST (Processor, NoteLengthsFollowTheTempo)
 {
     using kelm::plugins::kelmdelay::noteLengthMs;
     struct Case
@@ -40,7 +40,7 @@ TEST (Engine, NoteLengthsFollowTheTempo)
         EXPECT_NEAR (noteLengthMs (c.index, c.bpm), c.ms, 1e-9) << c.index << " at " << c.bpm;
 }
 
-TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
+TEST (Processor, SyncedTimeUsesTheLastValidHostTempo)
 {
     struct Case
     {
@@ -62,7 +62,7 @@ TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
     };
     for (const auto& c : cases)
     {
-        EngineHarness engine ({ { model::sync.id, c.sync } });
+        ProcessorHarness engine ({ { model::sync.id, c.sync } });
         juce::AudioBuffer<float> block (2, 64);
         for (const auto& tempo : c.reportedTempos)
         {
@@ -74,11 +74,11 @@ TEST (Engine, SyncedTimeUsesTheLastValidHostTempo)
     }
 }
 
-TEST (Engine, DelayInForceFollowsTheParametersBetweenBlocks)
+TEST (Processor, DelayInForceFollowsTheParametersBetweenBlocks)
 {
     // The editor draws it and the host asks for the tail before the first block, and while a
     // host runs no audio.
-    EngineHarness engine;
+    ProcessorHarness engine;
     engine.set (model::sync.id, syncValue (Sync::quarter));
     EXPECT_NEAR ((float) engine.processor.getSettingsInForce().delayMs, 500.0f, 1e-3f) << "\"1/4\" at 120 BPM, no tempo yet";
 
@@ -94,11 +94,11 @@ TEST (Engine, DelayInForceFollowsTheParametersBetweenBlocks)
     EXPECT_EQ ((float) engine.processor.getSettingsInForce().delayMs, 800.0f) << "free time";
 }
 
-TEST (Engine, ANoteValueBeyondTheTableInARestoredStateTakesTheLastOne)
+TEST (Processor, ANoteValueBeyondTheTableInARestoredStateTakesTheLastOne)
 {
     // A later version's project may name a note value this one lacks; the host restores it
     // through the state block, which the choice parameter keeps within its list.
-    EngineHarness engine (singleEcho);
+    ProcessorHarness engine (singleEcho);
     auto state = engine.processor.getStateManager().parameters.copyState();
     state.getChildWithProperty ("id", model::sync.id).setProperty ("value", (int) model::noteValues.size(), nullptr);
     juce::MemoryBlock block;
@@ -117,9 +117,9 @@ TEST (Engine, ANoteValueBeyondTheTableInARestoredStateTakesTheLastOne)
     EXPECT_NE (out.getSample (0, echoAt), 0.0f);
 }
 
-TEST (Engine, SyncedEchoLandsOnTheBeat)
+TEST (Processor, SyncedEchoLandsOnTheBeat)
 {
-    EngineHarness engine (singleEcho);
+    ProcessorHarness engine (singleEcho);
     engine.set (model::sync.id, syncValue (Sync::quarter));
     engine.playHead.bpm = 90.0;
     const auto out = engine.render (kelm::test::impulse (2, 33000, 0.5f));
@@ -127,7 +127,7 @@ TEST (Engine, SyncedEchoLandsOnTheBeat)
     EXPECT_NE (out.getSample (0, 32000), 0.0f);
 }
 
-TEST (Engine, TailCoversTheRepeatsFallingBy60dB)
+TEST (Processor, TailCoversTheRepeatsFallingBy60dB)
 {
     struct Case
     {
@@ -140,13 +140,13 @@ TEST (Engine, TailCoversTheRepeatsFallingBy60dB)
                            Case { 0.0f, 350.0f, 1.0f, 2.0 }, Case { 35.0f, 350.0f, 1.0f, 4.6061 },
                            Case { 50.0f, 1000.0f, 1.0f, 19.9316 }, Case { 95.0f, 2000.0f, 1.0f, 30.0 } })
     {
-        EngineHarness engine ({ { model::feedback.id, c.feedback }, { model::time.id, c.timeMs }, { model::pingpong.id, c.pingPong } });
+        ProcessorHarness engine ({ { model::feedback.id, c.feedback }, { model::time.id, c.timeMs }, { model::pingpong.id, c.pingPong } });
         EXPECT_NEAR (engine.processor.getTailLengthSeconds(), c.seconds, 1e-3)
             << c.feedback << " % " << c.timeMs << " ms, ping-pong " << c.pingPong;
     }
 }
 
-TEST (Engine, NoEchoAfterTheTailIsMoreThanOneRepeatAbove60dBDown)
+TEST (Processor, NoEchoAfterTheTailIsMoreThanOneRepeatAbove60dBDown)
 {
     struct Case
     {
@@ -157,7 +157,7 @@ TEST (Engine, NoEchoAfterTheTailIsMoreThanOneRepeatAbove60dBDown)
         {
             SCOPED_TRACE (juce::String (c.feedback) + " % " + juce::String (c.timeMs) + " ms, ping-pong "
                           + juce::String (pingPong));
-            EngineHarness engine ({ { model::feedback.id, c.feedback },
+            ProcessorHarness engine ({ { model::feedback.id, c.feedback },
                                     { model::time.id, c.timeMs },
                                     { model::pingpong.id, pingPong },
                                     { model::mix.id, 100.0f },
@@ -177,14 +177,14 @@ TEST (Engine, NoEchoAfterTheTailIsMoreThanOneRepeatAbove60dBDown)
         }
 }
 
-TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
+TEST (Processor, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
 {
     for (const auto pingPong : { 0.0f, 1.0f })
     {
-        const EngineHarness::ParameterValues parameters { { model::pingpong.id, pingPong },
+        const ProcessorHarness::ParameterValues parameters { { model::pingpong.id, pingPong },
                                                           { model::time.id, 20.0f },
                                                           { model::mix.id, 60.0f } };
-        EngineHarness mono (parameters), stereo (parameters);
+        ProcessorHarness mono (parameters), stereo (parameters);
         const auto input = kelm::test::noise (1, 9600, 0.5f);
         juce::AudioBuffer<float> pair (2, 9600);
         pair.copyFrom (0, 0, input, 0, 0, 9600);
@@ -202,12 +202,12 @@ TEST (Engine, MonoBlocksProcessTheirOneChannelLikeAStereoPair)
 }
 
 /** Short, dense echoes, so anything bypass does wrong shows within a few blocks. */
-const EngineHarness::ParameterValues denseEchoes { { model::feedback.id, 60.0f }, { model::mix.id, 50.0f }, { model::time.id, 5.0f } };
+const ProcessorHarness::ParameterValues denseEchoes { { model::feedback.id, 60.0f }, { model::mix.id, 50.0f }, { model::time.id, 5.0f } };
 
 // Nobody reads the levels while no view shows them, so the audio thread does not measure them.
-TEST (Engine, LevelsAreMeasuredOnlyWhileAViewShowsThem)
+TEST (Processor, LevelsAreMeasuredOnlyWhileAViewShowsThem)
 {
-    EngineHarness engine ({});
+    ProcessorHarness engine ({});
     auto& input = engine.processor.getInputLevels();
     auto& output = engine.processor.getOutputLevels();
     const auto noise = kelm::test::noise (2, 4800, 0.5f);
@@ -236,7 +236,7 @@ TEST (Engine, LevelsAreMeasuredOnlyWhileAViewShowsThem)
 class Bypass : public testing::Test
 {
 protected:
-    EngineHarness engine { denseEchoes };
+    ProcessorHarness engine { denseEchoes };
 };
 
 TEST_F (Bypass, ReachesTheExactInputAfter30ms)
@@ -259,7 +259,7 @@ TEST_F (Bypass, TogglingEveryBlockNeverClicks)
         for (int channel = 0; channel < 2; ++channel)
             input.setSample (channel, i, 0.5f * (float) std::sin (2.0 * 3.14159265358979 * 220.0 * i / 48000.0));
 
-    EngineHarness reference (denseEchoes);
+    ProcessorHarness reference (denseEchoes);
     const auto processed = reference.render (input);
 
     auto out = input;

@@ -1,5 +1,5 @@
 #include "AllocationCounter.h"
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "LockCounter.h"
 #include "core/ParameterFactory.h"
 #include "plugins/delay/dsp/DelayModel.h"
@@ -18,7 +18,7 @@
 
 namespace
 {
-using kelm::test::EngineHarness;
+using kelm::test::ProcessorHarness;
 using kelm::test::ScopedAllocationCount;
 using kelm::test::ScopedLockCount;
 namespace model = kelm::plugins::kelmdelay::model;
@@ -65,13 +65,13 @@ TEST (RealtimeSafety, TheCounterSeesEveryKindOfLock)
 }
 
 /** A value anywhere in the parameter's range. */
-void setAnywhere (EngineHarness& engine, const model::Parameter& parameter, juce::Random& random)
+void setAnywhere (ProcessorHarness& engine, const model::Parameter& parameter, juce::Random& random)
 {
     engine.set (parameter.id, parameter.min + (parameter.max - parameter.min) * random.nextFloat());
 }
 
 /** Host-side changes between blocks: everything a user or an automation lane can do. */
-void changeEverything (EngineHarness& engine, juce::Random& random, int block)
+void changeEverything (ProcessorHarness& engine, juce::Random& random, int block)
 {
     const std::optional<double> tempos[] = { 90.0, 140.0, 15.0, std::numeric_limits<double>::quiet_NaN(),
                                              std::nullopt, 1000.0, 60.0 };
@@ -90,7 +90,7 @@ void changeEverything (EngineHarness& engine, juce::Random& random, int block)
 TEST (RealtimeSafety, TheAudioThreadNeverAllocatesOrLocks)
 {
     constexpr int maxBlockSize = 512;
-    EngineHarness engine ({}, 48000.0, maxBlockSize);
+    ProcessorHarness engine ({}, 48000.0, maxBlockSize);
     juce::Random random (3);
     auto input = kelm::test::noise (2, 4 * maxBlockSize, 0.7f);
 
@@ -116,7 +116,7 @@ TEST (RealtimeSafety, TheIdlePathNeverAllocatesOrLocks)
     // plain or marked by the host and left near zero, takes the idle path, in every block size,
     // split host blocks included, until sound wakes the processor again.
     constexpr int maxBlockSize = 512;
-    EngineHarness engine ({ { model::time.id, 1.0f }, { model::feedback.id, 0.0f } }, 48000.0, maxBlockSize);
+    ProcessorHarness engine ({ { model::time.id, 1.0f }, { model::feedback.id, 0.0f } }, 48000.0, maxBlockSize);
     auto input = kelm::test::noise (2, 3 * maxBlockSize + 17, 0.5f);
 
     int idleBlocks = 0;
@@ -146,7 +146,7 @@ TEST (RealtimeSafety, SilentTailDecaysToExactZeroWithoutDenormals)
     for (const auto& [pingPong, toneHz] : { std::pair { 0.0f, 20000.0f }, std::pair { 1.0f, 20000.0f },
                                             std::pair { 0.0f, 500.0f }, std::pair { 1.0f, 500.0f } })
     {
-        EngineHarness engine ({ { model::feedback.id, 95.0f },
+        ProcessorHarness engine ({ { model::feedback.id, 95.0f },
                                 { model::time.id, 1.0f },
                                 { model::mix.id, 100.0f },
                                 { model::tone.id, toneHz },

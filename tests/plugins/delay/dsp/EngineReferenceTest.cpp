@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "plugins/delay/dsp/DelayEngine.h"
 
 #include <gtest/gtest.h>

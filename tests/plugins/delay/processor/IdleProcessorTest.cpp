@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "core/ParameterFactory.h"
 #include "plugins/delay/dsp/DelayEngine.h"
 #include "plugins/delay/dsp/DelayModel.h"
@@ -15,7 +15,7 @@
 namespace
 {
 using kelm::plugins::kelmdelay::DelayEngine;
-using kelm::test::EngineHarness;
+using kelm::test::ProcessorHarness;
 namespace model = kelm::plugins::kelmdelay::model;
 
 constexpr double rate = 48000.0;
@@ -26,7 +26,7 @@ int seconds (double s) { return (int) (s * rate); }
 /** The processor beside its engine driven directly with the same settings, which never skips. */
 struct SideBySide
 {
-    explicit SideBySide (EngineHarness::ParameterValues parameters) : harness (parameters, rate, blockSize)
+    explicit SideBySide (ProcessorHarness::ParameterValues parameters) : harness (parameters, rate, blockSize)
     {
         engine.prepare (rate, harness.processor.getSettingsInForce());
     }
@@ -60,7 +60,7 @@ struct SideBySide
         return -1;
     }
 
-    EngineHarness harness;
+    ProcessorHarness harness;
     DelayEngine engine;
     juce::AudioBuffer<float> viaProcessor;
     juce::AudioBuffer<float> direct;
@@ -99,7 +99,7 @@ TEST (IdleProcessor, RendersWhatTheEngineRendersWithoutSkipping)
     struct Case
     {
         const char* name;
-        EngineHarness::ParameterValues parameters;
+        ProcessorHarness::ParameterValues parameters;
         int channels;
         double longGapSeconds;
     };
@@ -154,22 +154,22 @@ TEST (IdleProcessor, StaysAwakeWhileAnythingWouldChange)
     struct Case
     {
         const char* name;
-        std::function<void (EngineHarness&)> change;
+        std::function<void (ProcessorHarness&)> change;
         bool impulse;
     };
     const Case cases[] = {
-        { "feedback ramp", [] (EngineHarness& h) { h.set (model::feedback.id, 80.0f); }, false },
-        { "mix ramp", [] (EngineHarness& h) { h.set (model::mix.id, 60.0f); }, false },
-        { "time crossfade", [] (EngineHarness& h) { h.set (model::time.id, 900.0f); }, false },
-        { "time glide", [] (EngineHarness& h) { h.set (model::time.id, 350.02f); }, false },
-        { "tone", [] (EngineHarness& h) { h.set (model::tone.id, 1000.0f); }, false },
-        { "ping-pong", [] (EngineHarness& h) { h.set (model::pingpong.id, 1.0f); }, false },
-        { "bypass fade", [] (EngineHarness& h) { h.set (kelm::core::ParameterFactory::bypassId, 1.0f); }, false },
-        { "ringing tail", [] (EngineHarness&) {}, true },
+        { "feedback ramp", [] (ProcessorHarness& h) { h.set (model::feedback.id, 80.0f); }, false },
+        { "mix ramp", [] (ProcessorHarness& h) { h.set (model::mix.id, 60.0f); }, false },
+        { "time crossfade", [] (ProcessorHarness& h) { h.set (model::time.id, 900.0f); }, false },
+        { "time glide", [] (ProcessorHarness& h) { h.set (model::time.id, 350.02f); }, false },
+        { "tone", [] (ProcessorHarness& h) { h.set (model::tone.id, 1000.0f); }, false },
+        { "ping-pong", [] (ProcessorHarness& h) { h.set (model::pingpong.id, 1.0f); }, false },
+        { "bypass fade", [] (ProcessorHarness& h) { h.set (kelm::core::ParameterFactory::bypassId, 1.0f); }, false },
+        { "ringing tail", [] (ProcessorHarness&) {}, true },
     };
     for (const auto& c : cases)
     {
-        EngineHarness harness ({}, rate, blockSize);
+        ProcessorHarness harness ({}, rate, blockSize);
         juce::AudioBuffer<float> block (2, blockSize);
         block.clear();
         harness.process (block);
@@ -244,7 +244,7 @@ TEST (IdleProcessor, GoesIdleOnceTheEchoesFallBelowTheLineFloor)
     struct Case
     {
         const char* name;
-        EngineHarness::ParameterValues parameters;
+        ProcessorHarness::ParameterValues parameters;
     };
     const Case cases[] = {
         { "defaults", {} },
@@ -254,7 +254,7 @@ TEST (IdleProcessor, GoesIdleOnceTheEchoesFallBelowTheLineFloor)
     };
     for (const auto& c : cases)
     {
-        EngineHarness harness (c.parameters, rate, blockSize);
+        ProcessorHarness harness (c.parameters, rate, blockSize);
         const auto settings = harness.processor.getSettingsInForce();
         // Full-scale repeats falling by the feedback gain each pass, down to 2^-26, then a line.
         const auto passes = 26.0 * std::log (2.0) / -std::log ((double) settings.feedback);

@@ -1,6 +1,6 @@
 #include "ComponentSearch.h"
 #include "DiagnosticsSandbox.h"
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "ParameterValues.h"
 #include "WidgetFixture.h"
 #include "WindowMouse.h"

@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "HostParameterChanges.h"
 #include "ProductInfo.h"
 #include "RawVst3Instance.h"

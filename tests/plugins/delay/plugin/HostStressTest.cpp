@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "ProcessorHarness.h"
 #include "hosting/MessageLoop.h"
 #include "core/ParameterFactory.h"
 #include "plugins/delay/dsp/DelayModel.h"
@@ -24,7 +24,7 @@ namespace
 using Processor = kelm::plugins::kelmdelay::ProcessorWithEditor;
 using kelm::hosting::serveMessages;
 using kelm::hosting::serveMessagesUntil;
-using kelm::test::EngineHarness;
+using kelm::test::ProcessorHarness;
 using namespace std::chrono_literals;
 namespace model = kelm::plugins::kelmdelay::model;
 using kelm::core::ParameterFactory;
@@ -258,13 +258,13 @@ TEST (HostStress, StateSavedAndRestoredWhileTheUserStepsThroughPresets)
 
 /** A lone 100 ms echo, full wet, the tone filter wide open: a whole number of samples at every
     rate below. */
-const EngineHarness::ParameterValues singleEcho { { model::time.id, 100.0f },    { model::sync.id, 0.0f },
+const ProcessorHarness::ParameterValues singleEcho { { model::time.id, 100.0f },    { model::sync.id, 0.0f },
                                                   { model::feedback.id, 0.0f },  { model::tone.id, 20000.0f },
                                                   { model::pingpong.id, 0.0f },  { model::mix.id, 100.0f },
                                                   { ParameterFactory::bypassId, 0.0f } };
 
 /** Host blocks of random size from 1 to twice the maximum with every parameter at random. */
-float playDirtyBurst (EngineHarness& engine, juce::Random& random, int samples)
+float playDirtyBurst (ProcessorHarness& engine, juce::Random& random, int samples)
 {
     juce::AudioBuffer<float> block (2, 2 * engine.maxBlockSize);
     float loudest = 0.0f;
@@ -295,7 +295,7 @@ TEST (HostStress, EchoLandsOnTimeAfterEveryReprepare)
         { 192000.0, 4096, 19200 }, { 48000.0, 37, 4800 }, { 44100.0, 512, 4410 },
     };
 
-    EngineHarness engine (singleEcho);
+    ProcessorHarness engine (singleEcho);
     juce::Random random (3);
     for (const auto& c : cases)
     {
@@ -328,7 +328,7 @@ TEST (HostStress, EveryParameterAutomatedEvery32Samples)
 {
     constexpr int hostBlock = 512;
     constexpr int automationStep = 32;
-    EngineHarness engine ({}, 48000.0, hostBlock);
+    ProcessorHarness engine ({}, 48000.0, hostBlock);
     juce::Random random (11);
     juce::AudioBuffer<float> block (2, hostBlock);
     float loudest = 0.0f;
