@@ -12,6 +12,7 @@
 #include "gui/TooltipLayer.h"
 #include "gui/ValueChip.h"
 #include "hosting/ScopedConfigHome.h"
+#include "plugins/delay/editor/Editor.h"
 #include "plugins/delay/processor/ParameterTexts.h"
 #include "plugins/delay/processor/Processor.h"
 
@@ -29,7 +30,7 @@ using kelm::core::MeterLevels;
 struct Editor
 {
     kelm::plugins::kelmdelay::Processor processor;
-    const Theme theme = makeTheme (juce::Colour (0xff4a3fc9));
+    const Theme theme = makeTheme (kelm::plugins::kelmdelay::Editor::accent());
     LookAndFeel lookAndFeel { theme };
     const std::shared_ptr<juce::SharedResourcePointer<TypefaceCache>> typefaces = acquireTypefaces();
     MeterLevels levels;

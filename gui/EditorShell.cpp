@@ -1,5 +1,6 @@
 #include "EditorShell.h"
 
+#include "WindowScales.h"
 #include "core/FreezeWatchdog.h"
 #include "core/UserDataFolder.h"
 
@@ -187,7 +188,7 @@ float EditorShell::fittingScale (float chosen, juce::Point<int> baseSize, juce::
     };
     if (fits (chosen))
         return chosen;
-    for (auto offered = HeaderBar::offeredScales.rbegin(); offered != HeaderBar::offeredScales.rend(); ++offered)
+    for (auto offered = offeredScales.rbegin(); offered != offeredScales.rend(); ++offered)
         if (*offered < chosen && fits (*offered))
             return *offered;
     return minimumScale;

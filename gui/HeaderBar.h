@@ -5,12 +5,12 @@
 #include "ResourceImage.h"
 #include "Theme.h"
 #include "TooltipLayer.h"
+#include "WindowScales.h"
 
 #include "core/ProcessorBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <functional>
 
 namespace kelm::gui
@@ -54,9 +54,6 @@ public:
     const NoticeLine& getNotice() const { return stepNotice; }
 
     static constexpr int noticeMilliseconds = 4000;
-
-    /** The window sizes the settings menu offers, as scales of the editor's base size. */
-    static constexpr std::array<float, 4> offeredScales { 1.0f, 1.25f, 1.5f, 2.0f };
 
     std::function<void()> onPresetClicked;
     std::function<void()> onHelpClicked;

@@ -65,7 +65,7 @@ TEST (ProcessorDiagnostics, AnUnusableFolderWritesNothingAndThePluginWorks)
     std::ofstream (notAFolder) << "x";
     DiagnosticsSandbox::useAppDataFolder (notAFolder);
 
-    HalvingProcessor processor ("KelmDelay", "1.0.0");
+    HalvingProcessor processor ("KelmDelay", "0.1.0");
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
 

@@ -1,5 +1,6 @@
 #include "ComponentSearch.h"
 #include "DeltaProcessor.h"
+#include "ProductInfo.h"
 #include "WidgetFixture.h"
 #include "gui/BottomBar.h"
 #include "gui/kelm_Typography.h"
@@ -104,7 +105,8 @@ TEST_F (BottomBarTest, TheCreditLineGivesWayToTheCentreComponent)
     const auto font = displayFont (10.5f);
     const auto widthOf = [&font] (const juce::String& text) { return (int) std::ceil (font.getStringWidthFloat (text)); };
     const auto credit = juce::String ("by Veskar");
-    const auto fullLine = credit + "  " + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")) + "  v1.0.0";
+    const auto version = "v" + juce::String (kelm::product::version);
+    const auto fullLine = credit + "  " + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")) + "  " + version;
     ASSERT_LT (widthOf (credit) + 4, widthOf (fullLine));
 
     struct Case
@@ -115,7 +117,7 @@ TEST_F (BottomBarTest, TheCreditLineGivesWayToTheCentreComponent)
     };
     for (const auto& c : { Case { "the full line fits", widthOf (fullLine), widthOf (fullLine) },
                            Case { "the version goes first", widthOf (fullLine) - 1, widthOf (credit) },
-                           Case { "then the credit", widthOf (credit) - 1, widthOf ("v1.0.0") } })
+                           Case { "then the credit", widthOf (credit) - 1, widthOf (version) } })
     {
         juce::Component centre;
         const auto centreX = textX + c.room + 10;

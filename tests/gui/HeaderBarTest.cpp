@@ -1,3 +1,4 @@
+#include "ProductInfo.h"
 #include "WidgetFixture.h"
 #include "gui/HeaderBar.h"
 #include "gui/LookAndFeel.h"
@@ -329,7 +330,7 @@ TEST_F (HeaderBarTest, SettingsMenuShowsVersionLatencySizesAndTheTooltipsLanguag
         }
     }
 
-    const std::vector<Entry> expected { { "KelmDelay  v1.0.0", true, true, false },
+    const std::vector<Entry> expected { { juce::String (kelm::product::name) + "  v" + kelm::product::version, true, true, false },
                                         { "latency: 0 smp", false, false, false },
                                         { "", false, true, true },
                                         { "size 100 %", false, true, false },

@@ -2,6 +2,7 @@
 
 #include "SyntheticMouse.h"
 #include "plugins/delay/dsp/DelayModel.h"
+#include "plugins/delay/editor/Editor.h"
 
 namespace kelm::tools
 {
@@ -22,7 +23,7 @@ void feed (core::MeterLevels& levels, float peak, float rms)
 
 WidgetGallery::WidgetGallery()
     : state (processor.getStateManager()),
-      theme (gui::makeTheme (juce::Colour (0xff4a3fc9))),
+      theme (gui::makeTheme (delay::Editor::accent())),
       lookAndFeel (theme)
 {
     setLookAndFeel (&lookAndFeel);

@@ -11,6 +11,7 @@
 #include "hosting/Renderer.h"
 #include "hosting/WavWriter.h"
 #include "hosting/WaveformPlot.h"
+#include "plugins/delay/dsp/DelayModel.h"
 
 #include <iostream>
 #include <optional>
@@ -25,8 +26,6 @@ namespace
     constexpr int maxBlockSize = 65536, defaultBlockSize = 512;
     constexpr double minBpm = 1.0, maxBpm = 999.0, defaultBpm = 120.0;
     constexpr double maxSeconds = 3600.0;
-    // Without --seconds the render lets the echoes ring out for the plug-in's tail, within these bounds.
-    constexpr double minTailSeconds = 2.0, maxTailSeconds = 30.0;
     constexpr double progressBarAboveSeconds = 5.0;
 
     double sampleRateFor (const CommandLine& line, const std::optional<InputFile>& input)
@@ -110,7 +109,11 @@ int RenderCommand::run (const juce::StringArray& arguments)
     plugin.setChannels (numChannels);
     settings.applyTo (plugin);
 
-    const auto tail = juce::jlimit (minTailSeconds, maxTailSeconds, plugin.getInstance().getTailLengthSeconds());
+    // Without --seconds the echoes ring out for the plug-in's tail, within the bounds the delay
+    // reports its own in.
+    namespace model = plugins::kelmdelay::model;
+    const auto tail = juce::jlimit (model::shortestTailSeconds, model::longestTailSeconds,
+                                    plugin.getInstance().getTailLengthSeconds());
     const auto seconds = line.number ("--seconds", (double) sourceSamples / sampleRate + tail, 1.0e-3, maxSeconds);
 
     Renderer::Settings renderSettings;

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "PluginSettings.h"
+#include "gui/WindowScales.h"
 #include "hosting/HostError.h"
 #include "hosting/HostedPlugin.h"
 #include "hosting/MessageLoop.h"
@@ -23,8 +24,13 @@ using namespace kelm::hosting;
 
 namespace
 {
-    // The display scales a DAW offers a plug-in's window.
-    const juce::StringArray scales { "1", "1.25", "1.5", "2" };
+    juce::StringArray offeredScaleTexts()
+    {
+        juce::StringArray texts;
+        for (const auto scale : gui::offeredScales)
+            texts.add (juce::String (scale, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."));
+        return texts;
+    }
 
     // Long enough for the editor's first paint and the timers that fill its displays.
     constexpr std::chrono::milliseconds settleTime { 800 };
@@ -32,6 +38,7 @@ namespace
     float scaleFrom (const CommandLine& line)
     {
         const auto text = line.has ("--scale") ? line.text ("--scale") : juce::String ("1");
+        const auto scales = offeredScaleTexts();
         if (! scales.contains (text))
             throw HostError ("--scale takes " + scales.joinIntoString (", ").toStdString() + ", not '" + text.toStdString() + "'");
         return text.getFloatValue();

@@ -169,6 +169,10 @@ static_assert (longestDelayMs >= time.max, "every free time runs as set");
 static_assert (lineSeconds * 1000.0 > longestDelayMs,
                "the line holds more than the longest delay, so a read at the ceiling stays inside it");
 
+/** The tail hosts are told: long enough for the repeats to fall by 60 dB, within these bounds. */
+inline constexpr double shortestTailSeconds = 2.0;
+inline constexpr double longestTailSeconds = 30.0;
+
 /** How long feedback and mix ramp to a new value, and the bypass crossfades. */
 inline constexpr double parameterRampSeconds = 0.03;
 inline constexpr double bypassFadeSeconds = 0.03;

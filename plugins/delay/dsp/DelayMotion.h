@@ -124,7 +124,8 @@ private:
     int fadePosition = -1;
     DelayLine::ReadPosition currentPosition;
     DelayLine::ReadPosition previousPosition;
-    int fadeLength = 2400;
+    // Set by prepare() from the sample rate and model::crossfadeSeconds.
+    int fadeLength = 0;
 
     /** cos and sin of each crossfade step's angle; kept apart so four steps' gains load at once. */
     std::vector<float> fadeOutgoing;

@@ -42,7 +42,7 @@ double Processor::getTailLengthSeconds() const
     // The time for the repeats to fall by 60 dB.
     if (gain > 0.01)
         seconds *= -60.0 / (20.0 * std::log10 (std::max (gain, 0.01)));
-    return seconds < 2.0 ? 2.0 : std::min (seconds, 30.0);
+    return seconds < model::shortestTailSeconds ? model::shortestTailSeconds : std::min (seconds, model::longestTailSeconds);
 }
 
 void Processor::prepareDsp (double sampleRate, int maxBlockSize)

@@ -14,7 +14,7 @@ class RecordingProcessor : public ProcessorBase
 {
 public:
     explicit RecordingProcessor (bool stereoOnly = false)
-        : ProcessorBase ({ "Recorder", "1.0.0", 1, stereoOnly }, makeLayout(), {})
+        : ProcessorBase ({ "Recorder", "0.1.0", 1, stereoOnly }, makeLayout(), {})
     {
     }
 
